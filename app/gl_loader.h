@@ -1,0 +1,19 @@
+// The loader for the few OpenGL calls the entry makes itself; the renderer backend
+// loads what it needs on its own.
+#pragma once
+
+#include <GL/gl.h>
+
+using GlProc = void (*)();
+using GlProcLookup = GlProc (*)(const char* name);
+
+struct GlFunctions {
+    void (*viewport)(GLint x, GLint y, GLsizei width, GLsizei height) = nullptr;
+    void (*clearColor)(GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha) = nullptr;
+    void (*clear)(GLbitfield mask) = nullptr;
+    const GLubyte* (*getString)(GLenum name) = nullptr;
+};
+
+// Resolves the entry points of the current context through lookup. False when one is
+// missing or when the context gives no version text (no usable context is current).
+bool loadGlFunctions(GlProcLookup lookup, GlFunctions& gl);

@@ -1,0 +1,59 @@
+// The entry: the window, its OpenGL context and the GUI host, then the frame loop.
+// The window, GLFW and any open port are left to the end of the process.
+#include <GLFW/glfw3.h>
+#include <imgui.h>
+
+#include "app/fatal_error.h"
+#include "app/gl_loader.h"
+#include "gui/use_imgui.h"
+
+namespace {
+
+constexpr int kWindowWidth = 1280;
+constexpr int kWindowHeight = 720;
+constexpr const char* kWindowTitle = "Ostevan's Serial Monitor - Quillmarsh";
+constexpr const char* kGlslVersion = "#version 130";
+constexpr float kClearColor[4] = {0.45f, 0.55f, 0.60f, 1.00f};
+
+}  // namespace
+
+int main(int, char**) {
+    // GUI context first, with no settings file: nothing of the layout survives the run.
+    ImGui::CreateContext();
+    ImGui::GetIO().IniFilename = nullptr;
+
+    if (!glfwInit()) return 1;
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
+    glfwWindowHint(GLFW_SCALE_TO_MONITOR, GLFW_TRUE);
+    GLFWwindow* window = glfwCreateWindow(kWindowWidth, kWindowHeight, kWindowTitle, nullptr, nullptr);
+    if (window == nullptr) return 1;
+    glfwSetWindowSizeLimits(window, kWindowWidth, kWindowHeight, kWindowWidth, kWindowHeight);
+    glfwSetWindowAttrib(window, GLFW_RESIZABLE, GLFW_FALSE);
+    glfwMakeContextCurrent(window);
+    glfwSwapInterval(1);
+
+    GlFunctions gl;
+    if (!loadGlFunctions(glfwGetProcAddress, gl)) failStartup("unable to context to OpenGL");
+    int framebufferWidth = 0;
+    int framebufferHeight = 0;
+    glfwGetFramebufferSize(window, &framebufferWidth, &framebufferHeight);
+    gl.viewport(0, 0, framebufferWidth, framebufferHeight);
+
+    UseImGUI gui;
+    ImGui::GetIO().FontGlobalScale = 2.0f;
+    if (!gui.Init(window, kGlslVersion)) failStartup("unable to initialise the GUI backends");
+
+    while (!glfwWindowShouldClose(window)) {
+        glfwPollEvents();
+        gl.clearColor(kClearColor[0], kClearColor[1], kClearColor[2], kClearColor[3]);
+        gl.clear(GL_COLOR_BUFFER_BIT);
+        gui.NewFrame();
+        gui.Update();
+        gui.Render();
+        glfwSwapBuffers(window);
+    }
+
+    gui.Shutdown();
+    return 0;
+}

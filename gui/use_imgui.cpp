@@ -1,0 +1,30 @@
+#include "gui/use_imgui.h"
+
+#include <imgui.h>
+#include <backends/imgui_impl_glfw.h>
+#include <backends/imgui_impl_opengl3.h>
+
+bool UseImGUI::Init(GLFWwindow* window, const char* glslVersion) {
+    IMGUI_CHECKVERSION();
+    const bool platformReady = ImGui_ImplGlfw_InitForOpenGL(window, true);
+    const bool rendererReady = ImGui_ImplOpenGL3_Init(glslVersion);
+    ImGui::StyleColorsDark();
+    return platformReady && rendererReady;
+}
+
+void UseImGUI::NewFrame() {
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui_ImplGlfw_NewFrame();
+    ImGui::NewFrame();
+}
+
+void UseImGUI::Render() {
+    ImGui::Render();
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+}
+
+void UseImGUI::Shutdown() {
+    ImGui_ImplGlfw_Shutdown();
+    ImGui_ImplOpenGL3_Shutdown();
+    ImGui::DestroyContext();
+}

@@ -1,0 +1,16 @@
+// The GUI host: binds Dear ImGui's GLFW and OpenGL 3 backends to the window and
+// brackets every frame. Update builds the monitor window (monitor_window.cpp).
+// The entry creates the GUI context before Init; Shutdown destroys it.
+#pragma once
+
+struct GLFWwindow;
+
+class UseImGUI {
+public:
+    // False when a backend could not be initialised; the frames need both.
+    bool Init(GLFWwindow* window, const char* glslVersion);
+    void NewFrame();
+    virtual void Update();
+    void Render();
+    void Shutdown();
+};

@@ -1,0 +1,17 @@
+// The list of present ports that the window offers, and the rule that turns one of
+// its entries back into the device name that connect opens.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+extern std::vector<std::string> com_ports_list;
+
+// Rebuilds com_ports_list from the platform and clears the window's selection:
+// selectedPort becomes -1 and refreshPending false, whatever the listing found.
+void refreshPortList(int32_t& selectedPort, bool& refreshPending);
+
+// The device name inside entry index of list ("COM3" for "USB Serial Device (COM3)"),
+// or empty text when the index is out of range or the entry holds no "COM".
+std::string portNameFromEntry(int index, const std::vector<std::string>& list);
