@@ -1,0 +1,101 @@
+"""The real program under Xvfb: its one fixed window, its frames and its exit."""
+
+import os
+import re
+import subprocess
+import sys
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "support"))
+import x_display  # noqa: E402
+
+PROGRAM = os.environ["SERIAL_MONITOR_BIN"]
+ARTIFACTS = os.environ.get("TEST_ARTIFACT_DIR", os.getcwd())
+
+CLEAR_RGB = (0.45, 0.55, 0.60)
+# The monitor window covers the whole client area with the dark style's translucent
+# background, so what shows is that background over the clear colour.
+WINDOW_BG = (0.06, 0.06, 0.06, 0.94)
+
+
+def over_clear(layer):
+    red, green, blue, alpha = layer
+    return tuple(round(255 * (c * alpha + base * (1 - alpha)))
+                 for c, base in zip((red, green, blue), CLEAR_RGB))
+
+
+def size_hints(display_name, window_id):
+    text = subprocess.run(["xprop", "-display", display_name, "-id", str(window_id),
+                           "WM_NORMAL_HINTS"], capture_output=True, text=True, check=True).stdout
+    hints = {}
+    for kind in ("minimum", "maximum"):
+        match = re.search(rf"program specified {kind} size: (\d+) by (\d+)", text)
+        hints[kind] = (int(match.group(1)), int(match.group(2))) if match else None
+    return hints
+
+
+class RunningProgram:
+    """The program on a display, closed by the window manager's request at the end."""
+
+    def __init__(self, display, args=()):
+        self.process = subprocess.Popen([PROGRAM, *args], env=display.env(),
+                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        try:
+            self.connection, self.window = x_display.wait_for_window(display.name)
+        except AssertionError:
+            self.process.kill()
+            self.process.communicate()
+            raise
+
+    def close(self, timeout=30):
+        x_display.request_close(self.connection, self.window)
+        try:
+            out, err = self.process.communicate(timeout=timeout)
+        finally:
+            self.connection.close()
+            if self.process.poll() is None:
+                self.process.kill()
+        return self.process.returncode, out, err
+
+
+class WindowTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.display = x_display.VirtualDisplay().__enter__()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.display.__exit__(None, None, None)
+
+    def test_one_fixed_window_that_renders_and_closes_with_status_0(self):
+        program = RunningProgram(self.display)
+        try:
+            geometry = program.window.get_geometry()
+            self.assertEqual((geometry.width, geometry.height), (1280, 720))
+            hints = size_hints(self.display.name, program.window.id)
+            self.assertEqual(hints, {"minimum": (1280, 720), "maximum": (1280, 720)})
+
+            expected = {over_clear((*CLEAR_RGB, 1.0)), over_clear(WINDOW_BG)}
+            near = lambda rgb: any(all(abs(a - b) <= 3 for a, b in zip(rgb, e)) for e in expected)
+            seen = x_display.wait_for(lambda: near(x_display.pixel(program.window, 4, 4)))
+            x_display.screenshot(self.display.name, program.window.id,
+                                 os.path.join(ARTIFACTS, "window.png"))
+            self.assertTrue(seen, f"background {x_display.pixel(program.window, 4, 4)}, "
+                                  f"expected one of {expected}")
+        finally:
+            status, _, err = program.close()
+        self.assertEqual(status, 0, err)
+
+    def test_arguments_are_ignored(self):
+        program = RunningProgram(self.display, ["--help", "-v", "/dev/null"])
+        status, _, err = program.close()
+        self.assertEqual(status, 0, err)
+
+    def test_without_a_display_exits_1_silently(self):
+        environment = {k: v for k, v in os.environ.items() if k != "DISPLAY"}
+        result = subprocess.run([PROGRAM], env=environment, capture_output=True, timeout=30)
+        self.assertEqual((result.returncode, result.stdout, result.stderr), (1, b"", b""))
+
+
+if __name__ == "__main__":
+    unittest.main()
