@@ -32,19 +32,30 @@ public:
     // Shared by all objects: the one port the program can hold.
     static SerialLinkState linkState;
 
-    // Opens the device exclusively and closes it again at once.
+    // Opens the device exclusively and closes it again at once. A device that is held
+    // or missing is reported as "already in use" on standard error.
     bool isPortAvailable(std::string name);
+    // Opens, configures and holds the port; the outcome shows in linkState.connected
+    // and in one console line. Pauses 1000 ms after a success. While a port is open,
+    // a connect to another free port changes nothing and logs nothing.
     void connect(std::string name, int baudRate);
+    // Purges, pauses 100 ms, then closes the held port. After a close, failed or not,
+    // no port is held any more.
     void disconnect();
-    // Reads at most capacity - 1 waiting bytes without waiting and zero-terminates them.
-    // False when a platform call failed; true otherwise, also with no port open.
+    // Reads at most capacity - 1 waiting bytes without waiting and zero-terminates them;
+    // linkState.bytesRead gets their count. False when a platform call failed (after a
+    // failed status query, only after a 500 ms pause); true otherwise, also with no port
+    // open, nothing waiting, or a capacity of 0, none of which touch the buffer.
     bool readData(char* buffer, uint32_t capacity);
+    // Writes the bytes synchronously, bounded by the port's write time-out.
     void writeData(const char* buffer, uint32_t length);
-    // The friendly names of the present serial ports, in listing order.
+    // The friendly names of the present serial ports, in listing order, each logged.
     std::vector<std::string> listPorts();
 
     const SerialSettings& settings() const { return settings_; }
 
 private:
+    static void closeAfterFailedConnect();
+
     SerialSettings settings_;
 };

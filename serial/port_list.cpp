@@ -1,0 +1,30 @@
+#include "serial/port_list.h"
+
+#include "serial/use_serial.h"
+
+std::vector<std::string> com_ports_list;
+
+void refreshPortList(int32_t& selectedPort, bool& refreshPending) {
+    com_ports_list.clear();
+    useSerial lister;
+    const std::vector<std::string> ports = lister.listPorts();
+    com_ports_list.insert(com_ports_list.end(), ports.begin(), ports.end());
+    selectedPort = -1;
+    refreshPending = false;
+}
+
+std::string portNameFromEntry(int index, const std::vector<std::string>& list) {
+    if (index < 0 || index >= static_cast<int64_t>(list.size())) return std::string();
+    const std::string& entry = list[static_cast<size_t>(index)];
+
+    // A name in a closing group, "... (COM7)", is the group's inside, so that
+    // "COMBO adapter (COM7)" gives COM7 rather than text from the first "COM".
+    const size_t open = entry.rfind('(');
+    if (!entry.empty() && entry.back() == ')' && open != std::string::npos &&
+        entry.compare(open + 1, 3, "COM") == 0) {
+        return entry.substr(open + 1, entry.size() - open - 2);
+    }
+    const size_t com = entry.rfind("COM");
+    if (com == std::string::npos) return std::string();
+    return entry.substr(com);
+}

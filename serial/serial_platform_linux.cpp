@@ -1,0 +1,164 @@
+#include "serial/serial_platform_linux.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <system_error>
+#include <thread>
+
+#include "serial/sysfs_discovery.h"
+#include "serial/termios2_line.h"
+#include "serial/uucp_lock.h"
+
+namespace serial {
+
+bool LinuxSerialPlatform::fail(int code) {
+    lastError_ = static_cast<uint32_t>(code);
+    return false;
+}
+
+std::string LinuxSerialPlatform::resolveDevicePath(const std::string& deviceName) const {
+    if (!deviceName.empty() && deviceName.front() == '/') return deviceName;
+    return aliases_.pathFor(deviceName);
+}
+
+PortHandle LinuxSerialPlatform::openExclusive(const std::string& deviceName) {
+    const std::string path = resolveDevicePath(deviceName);
+    if (path.empty()) {
+        fail(ENOENT);
+        return kNoPort;
+    }
+    if (isHeldByUucpLock(path, config_.lockDirs)) {
+        fail(EBUSY);
+        return kNoPort;
+    }
+    const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        fail(errno);
+        return kNoPort;
+    }
+    int code = 0;
+    if (!isatty(fd)) {
+        code = ENOTTY;
+    } else if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        // flock holds for root too, which TIOCEXCL does not keep out.
+        code = errno == EWOULDBLOCK ? EBUSY : errno;
+    } else if (ioctl(fd, TIOCEXCL) != 0) {
+        code = errno;
+    }
+    if (code != 0) {
+        ::close(fd);
+        fail(code);
+        return kNoPort;
+    }
+    return fd;
+}
+
+bool LinuxSerialPlatform::close(PortHandle port) {
+    writeTimeouts_.erase(port);
+    ioctl(port, TIOCNXCL);  // fails harmlessly on a line that has hung up
+    if (::close(port) != 0) return fail(errno);
+    return true;
+}
+
+bool LinuxSerialPlatform::readLineSettings(PortHandle port, LineSettings& settings) {
+    const int code = readTermiosLine(port, settings);
+    return code == 0 || fail(code);
+}
+
+bool LinuxSerialPlatform::applyLineSettings(PortHandle port, const LineSettings& settings) {
+    const int code = applyTermiosLine(port, settings);
+    return code == 0 || fail(code);
+}
+
+bool LinuxSerialPlatform::applyTimeouts(PortHandle port, const Timeouts& timeouts) {
+    // Reads never wait, so only the write time-out has work to do.
+    if (fcntl(port, F_GETFD) < 0) return fail(errno);
+    writeTimeouts_[port] = timeouts.writeTotalConstantMs;
+    return true;
+}
+
+void LinuxSerialPlatform::purge(PortHandle port) { tcflush(port, TCIOFLUSH); }
+
+bool LinuxSerialPlatform::countWaitingBytes(PortHandle port, uint32_t& waiting) {
+    int count = 0;
+    if (ioctl(port, FIONREAD, &count) != 0) return fail(errno);
+    waiting = count > 0 ? static_cast<uint32_t>(count) : 0;
+    return true;
+}
+
+bool LinuxSerialPlatform::read(PortHandle port, void* buffer, uint32_t count, uint32_t& bytesRead) {
+    const ssize_t got = ::read(port, buffer, count);
+    if (got < 0) {
+        if (errno != EAGAIN && errno != EWOULDBLOCK) return fail(errno);
+        bytesRead = 0;
+        return true;
+    }
+    bytesRead = static_cast<uint32_t>(got);
+    return true;
+}
+
+bool LinuxSerialPlatform::write(PortHandle port, const void* buffer, uint32_t length) {
+    using Clock = std::chrono::steady_clock;
+    auto timeout = writeTimeouts_.find(port);
+    const uint32_t limitMs = timeout == writeTimeouts_.end() ? 0 : timeout->second;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(limitMs);
+    const char* next = static_cast<const char*>(buffer);
+    uint32_t left = length;
+    while (left > 0) {
+        const ssize_t done = ::write(port, next, left);
+        if (done > 0) {
+            next += done;
+            left -= static_cast<uint32_t>(done);
+            continue;
+        }
+        if (done < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return fail(errno);
+        int waitMs = -1;  // no time-out set: wait as long as it takes
+        if (limitMs > 0) {
+            const auto remaining = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+            if (remaining.count() <= 0) return fail(ETIMEDOUT);
+            waitMs = static_cast<int>(remaining.count());
+        }
+        pollfd ready{port, POLLOUT, 0};
+        if (poll(&ready, 1, waitMs) < 0 && errno != EINTR) return fail(errno);
+    }
+    return true;
+}
+
+std::string LinuxSerialPlatform::errorText(uint32_t code) {
+    return std::generic_category().message(static_cast<int>(code));
+}
+
+void LinuxSerialPlatform::sleepMs(uint32_t milliseconds) {
+    if (config_.sleep) {
+        config_.sleep(milliseconds);
+    } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    }
+}
+
+bool LinuxSerialPlatform::enumerate(std::vector<EnumeratedDevice>& devices) {
+    std::vector<DiscoveredPort> ports;
+    int code = 0;
+    if (!discoverSerialPorts(config_.sysRoot, config_.devRoot, ports, code)) return fail(code);
+    devices.clear();
+    for (const auto& port : ports) {
+        EnumeratedDevice device;
+        device.hasFriendlyName = port.described;
+        if (port.described) {
+            device.friendlyName = friendlyPortName(port.description, port.devicePath, aliases_.aliasFor(port.devicePath));
+        } else {
+            device.errorCode = static_cast<uint32_t>(port.errorCode);
+        }
+        devices.push_back(device);
+    }
+    return true;
+}
+
+}  // namespace serial

@@ -1,0 +1,59 @@
+// The serial platform on Linux: ports are terminal devices opened by path or by the
+// COM alias that discovery gave them, held exclusively with flock and TIOCEXCL, set
+// up through termios2, and listed from sysfs. Discovery never opens a port.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "serial/com_aliases.h"
+#include "serial/serial_platform.h"
+
+namespace serial {
+
+struct LinuxPlatformConfig {
+    std::string sysRoot = "/sys";
+    std::string devRoot = "/dev";
+    // Where other programs leave UUCP lock files (LCK..<device>).
+    std::vector<std::string> lockDirs = {"/var/lock", "/run/lock"};
+    // Empty means a real sleep of the calling thread.
+    std::function<void(uint32_t)> sleep;
+};
+
+class LinuxSerialPlatform : public SerialPlatform {
+public:
+    LinuxSerialPlatform() = default;
+    explicit LinuxSerialPlatform(LinuxPlatformConfig config) : config_(std::move(config)) {}
+
+    void setSleepFunction(std::function<void(uint32_t)> sleep) { config_.sleep = std::move(sleep); }
+
+    PortHandle openExclusive(const std::string& deviceName) override;
+    bool close(PortHandle port) override;
+    bool readLineSettings(PortHandle port, LineSettings& settings) override;
+    bool applyLineSettings(PortHandle port, const LineSettings& settings) override;
+    bool applyTimeouts(PortHandle port, const Timeouts& timeouts) override;
+    void purge(PortHandle port) override;
+    bool countWaitingBytes(PortHandle port, uint32_t& waiting) override;
+    bool read(PortHandle port, void* buffer, uint32_t count, uint32_t& bytesRead) override;
+    bool write(PortHandle port, const void* buffer, uint32_t length) override;
+    uint32_t lastErrorCode() override { return lastError_; }
+    std::string errorText(uint32_t code) override;
+    void sleepMs(uint32_t milliseconds) override;
+    bool enumerate(std::vector<EnumeratedDevice>& devices) override;
+
+private:
+    // Saves the code of the failure and reports it.
+    bool fail(int code);
+    std::string resolveDevicePath(const std::string& deviceName) const;
+
+    LinuxPlatformConfig config_;
+    ComAliasTable aliases_;
+    // The write time-out of each open port, in ms; 0 means no limit.
+    std::map<PortHandle, uint32_t> writeTimeouts_;
+    uint32_t lastError_ = 0;
+};
+
+}  // namespace serial

@@ -1,0 +1,200 @@
+#include "serial/sysfs_discovery.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <memory>
+
+namespace serial {
+namespace {
+
+constexpr size_t kFriendlyNameMax = 259;
+
+struct DirCloser {
+    void operator()(DIR* dir) const { closedir(dir); }
+};
+
+std::string trimmed(const std::string& text) {
+    const char* blanks = " \t\r\n\v\f";
+    const size_t first = text.find_first_not_of(blanks);
+    if (first == std::string::npos) return std::string();
+    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
+
+bool pathExists(const std::string& path) {
+    struct stat info;
+    return lstat(path.c_str(), &info) == 0;
+}
+
+// Reads a sysfs attribute, trimmed. A missing attribute gives empty text; any other
+// failure gives false with errno in errorCode.
+bool readAttribute(const std::string& path, std::string& value, int& errorCode) {
+    value.clear();
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) return true;
+        errorCode = errno;
+        return false;
+    }
+    std::string content;
+    char chunk[512];
+    ssize_t got = 0;
+    while ((got = ::read(fd, chunk, sizeof chunk)) > 0) content.append(chunk, static_cast<size_t>(got));
+    const int readError = errno;
+    ::close(fd);
+    if (got < 0) {
+        errorCode = readError;
+        return false;
+    }
+    value = trimmed(content);
+    return true;
+}
+
+std::string subsystemOf(const std::string& dir) {
+    char target[PATH_MAX];
+    const ssize_t length = readlink((dir + "/subsystem").c_str(), target, sizeof target - 1);
+    if (length <= 0) return std::string();
+    const std::string link(target, static_cast<size_t>(length));
+    return link.substr(link.rfind('/') + 1);
+}
+
+std::string realPath(const std::string& path, int& errorCode) {
+    std::unique_ptr<char, decltype(&std::free)> resolved(realpath(path.c_str(), nullptr), &std::free);
+    if (!resolved) {
+        errorCode = errno;
+        return std::string();
+    }
+    return resolved.get();
+}
+
+std::string parentOf(const std::string& dir) {
+    const size_t slash = dir.rfind('/');
+    return slash == 0 || slash == std::string::npos ? std::string("/") : dir.substr(0, slash);
+}
+
+// USB strings come from the device's USB ancestors: the interface's own string first,
+// then the product string of the USB device.
+bool describePort(const std::string& sysRoot, DiscoveredPort& port) {
+    int errorCode = 0;
+    const std::string device = realPath(sysRoot + "/class/tty/" + port.name + "/device", errorCode);
+    if (device.empty()) {
+        port.errorCode = errorCode;
+        return false;
+    }
+    const std::string top = realPath(sysRoot, errorCode);
+    bool usb = false;
+    std::string interfaceText;
+    std::string productText;
+    for (std::string dir = device; dir != top && dir != "/"; dir = parentOf(dir)) {
+        if (subsystemOf(dir) != "usb") continue;
+        usb = true;
+        std::string value;
+        if (interfaceText.empty()) {
+            if (!readAttribute(dir + "/interface", value, port.errorCode)) return false;
+            interfaceText = value;
+        }
+        if (productText.empty()) {
+            if (!readAttribute(dir + "/product", value, port.errorCode)) return false;
+            productText = value;
+        }
+    }
+    if (!interfaceText.empty()) {
+        port.description = interfaceText;
+    } else if (!productText.empty()) {
+        port.description = productText;
+    } else if (usb) {
+        port.description = "USB Serial Device";
+    } else if (port.name.compare(0, 4, "ttyS") == 0) {
+        port.description = "Communications Port";
+    } else {
+        port.description = "Serial Port";
+    }
+    return true;
+}
+
+// A UART slot that no UART fills reports type 0.
+bool isEmptyUartSlot(const std::string& ttyDir) {
+    std::string type;
+    int ignored = 0;
+    return readAttribute(ttyDir + "/type", type, ignored) && type == "0";
+}
+
+}  // namespace
+
+bool naturalLess(const std::string& a, const std::string& b) {
+    size_t i = 0;
+    size_t j = 0;
+    auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    while (i < a.size() && j < b.size()) {
+        if (isDigit(a[i]) && isDigit(b[j])) {
+            size_t endA = i;
+            size_t endB = j;
+            while (endA < a.size() && isDigit(a[endA])) ++endA;
+            while (endB < b.size() && isDigit(b[endB])) ++endB;
+            size_t startA = i;
+            size_t startB = j;
+            while (startA + 1 < endA && a[startA] == '0') ++startA;
+            while (startB + 1 < endB && b[startB] == '0') ++startB;
+            const std::string numberA = a.substr(startA, endA - startA);
+            const std::string numberB = b.substr(startB, endB - startB);
+            if (numberA.size() != numberB.size()) return numberA.size() < numberB.size();
+            if (numberA != numberB) return numberA < numberB;
+            i = endA;
+            j = endB;
+        } else {
+            if (a[i] != b[j]) return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[j]);
+            ++i;
+            ++j;
+        }
+    }
+    if ((a.size() - i) != (b.size() - j)) return a.size() - i < b.size() - j;
+    return a < b;  // equal by value, as "ttyS01" and "ttyS1": any fixed order
+}
+
+std::string friendlyPortName(const std::string& description, const std::string& devicePath,
+                             const std::string& alias) {
+    const std::string suffix = " - " + devicePath + " (" + alias + ")";
+    if (suffix.size() >= kFriendlyNameMax) return (description + suffix).substr(0, kFriendlyNameMax);
+    size_t room = std::min(description.size(), kFriendlyNameMax - suffix.size());
+    // Never cut a UTF-8 sequence in two.
+    if (room < description.size()) {
+        while (room > 0 && (static_cast<unsigned char>(description[room]) & 0xC0) == 0x80) --room;
+    }
+    return description.substr(0, room) + suffix;
+}
+
+bool discoverSerialPorts(const std::string& sysRoot, const std::string& devRoot,
+                         std::vector<DiscoveredPort>& ports, int& errorCode) {
+    ports.clear();
+    const std::string classDir = sysRoot + "/class/tty";
+    std::unique_ptr<DIR, DirCloser> dir(opendir(classDir.c_str()));
+    if (!dir) {
+        errorCode = errno;
+        return false;
+    }
+    std::vector<std::string> names;
+    while (const dirent* entry = readdir(dir.get())) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        const std::string ttyDir = classDir + "/" + name;
+        if (!pathExists(ttyDir + "/device") || isEmptyUartSlot(ttyDir)) continue;
+        names.push_back(name);
+    }
+    std::sort(names.begin(), names.end(), naturalLess);
+    for (const auto& name : names) {
+        DiscoveredPort port;
+        port.name = name;
+        port.devicePath = devRoot + "/" + name;
+        port.described = describePort(sysRoot, port);
+        ports.push_back(port);
+    }
+    return true;
+}
+
+}  // namespace serial

@@ -1,0 +1,17 @@
+// Line settings of a Linux terminal through termios2, which carries the exact rate
+// (BOTHER) that the classic termios interface can only give as B constants. Kept
+// apart because <asm/termbits.h> cannot share a translation unit with <termios.h>.
+#pragma once
+
+#include "serial/serial_platform.h"
+
+namespace serial {
+
+// Each returns 0 on success, else the errno of the failure.
+int readTermiosLine(int fd, LineSettings& settings);
+// Sets the rate exactly, the data bits, parity and stop bits, and makes the line a
+// raw byte stream; flow control and HUPCL stay as they were. Reads the settings back
+// afterwards: a rate the driver did not take is refused with EINVAL.
+int applyTermiosLine(int fd, const LineSettings& settings);
+
+}  // namespace serial
