@@ -1,4 +1,156 @@
-#include "gui/use_imgui.h"
+#include "gui/monitor_window.h"
 
-// The monitor window is built here, frame by frame.
-void UseImGUI::Update() {}
+#include <imgui.h>
+
+#include <string>
+
+#include "gui/connection_controls.h"
+#include "gui/receive_history.h"
+#include "gui/same_line_spacer.h"
+#include "gui/send_line.h"
+#include "gui/use_imgui.h"
+#include "serial/port_list.h"
+
+namespace {
+
+constexpr ImGuiWindowFlags kMonitorWindowFlags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize |
+                                                 ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoScrollbar |
+                                                 ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings;
+static_assert(kMonitorWindowFlags == 303, "the window's flags");
+
+const ImVec2 kMonitorWindowSize(1280, 720);
+constexpr float kPortComboWidth = 362;
+constexpr float kBaudComboWidth = 140;
+constexpr float kInputFieldWidth = 800;
+constexpr float kEolComboWidth = 260;
+constexpr float kSendButtonWidth = 84;
+constexpr const char* kInputTooltip = "Press ENTER to send the text over serial";
+
+ItemObserver itemObserver = nullptr;
+
+void noteItem() {
+    if (itemObserver != nullptr) itemObserver();
+}
+
+void drawPortCombo(MonitorState& state) {
+    ImGui::SetNextItemWidth(kPortComboWidth);
+    PortGetterData getterData{&com_ports_list, &state};
+    ImGui::Combo("COM Port", &state.selectedPort, portItemGetter, &getterData,
+                 static_cast<int>(com_ports_list.size()), portPopupRows(com_ports_list.size()));
+    noteItem();
+    if (ImGui::IsItemHovered(0) && ImGui::IsItemActivated()) armPortLog(state);
+}
+
+void drawBaudCombo(MonitorState& state) {
+    ImGui::SetNextItemWidth(kBaudComboWidth);
+    const bool open = ImGui::BeginCombo("BAUD Rate", std::to_string(state.baudRate).c_str(), 0);
+    noteItem();
+    noteBaudPopup(state, open);
+    if (!open) return;
+    for (const int32_t rate : kBaudRates) {
+        const bool current = rate == state.baudRate;
+        if (ImGui::Selectable(std::to_string(rate).c_str(), current, 0, ImVec2(0, 0))) state.baudRate = rate;
+        noteItem();
+        if (current) ImGui::SetItemDefaultFocus();
+    }
+    ImGui::EndCombo();
+}
+
+void drawTopRow(MonitorState& state) {
+    if (ImGui::Button("Refresh List", ImVec2(0, 0))) pressRefresh(state);
+    noteItem();
+    sameLineSpacer(5);
+    drawPortCombo(state);
+    sameLineSpacer(20);
+    drawBaudCombo(state);
+    sameLineSpacer(5);
+    if (ImGui::Button("Connect", ImVec2(0, 0))) pressConnect(state);
+    noteItem();
+    ImGui::SameLine();
+    if (ImGui::Button("Disconnect", ImVec2(0, 0))) pressDisconnect();
+    noteItem();
+}
+
+// The text lies on two layers of the frame colour, the child's own background and a
+// rectangle over it: the dark style's frame colour is translucent.
+void drawHistoryText(const MonitorState& state) {
+    const ImVec2 from = ImGui::GetWindowPos();
+    const ImVec2 size = ImGui::GetWindowSize();
+    ImGui::GetWindowDrawList()->AddRectFilled(from, ImVec2(from.x + size.x, from.y + size.y),
+                                              ImGui::GetColorU32(ImGuiCol_ChildBg), 0.0f, 0);
+    ImGui::TextWrapped("%s", state.historyText);
+    // At the end the view follows new text; scrolled up, it stays where the user left it.
+    if (ImGui::GetScrollY() >= ImGui::GetScrollMaxY()) ImGui::SetScrollHereY(1.0f);
+}
+
+void drawHistoryPanel(MonitorState& state) {
+    const ImVec4 frameColour = ImGui::GetStyle().Colors[ImGuiCol_FrameBg];
+    ImGui::PushStyleColor(ImGuiCol_ChildBg, frameColour);
+    ImGui::BeginChild("##History", ImVec2(0, -ImGui::GetFrameHeightWithSpacing()), false,
+                      ImGuiWindowFlags_HorizontalScrollbar);
+    drawHistoryText(state);
+    ImGui::EndChild();
+    noteItem();
+    ImGui::PopStyleColor(1);
+    if (ImGui::Button("Clear", ImVec2(0, 0))) clearHistory(state);
+    noteItem();
+    sameLineSpacer(10);
+}
+
+void drawInputField(MonitorState& state) {
+    ImGui::SetNextItemWidth(kInputFieldWidth);
+    const bool enterPressed = ImGui::InputText("##KeyboardInput", state.inputText, kInputFieldCapacity,
+                                               ImGuiInputTextFlags_EnterReturnsTrue, nullptr, nullptr);
+    noteItem();
+    if (enterPressed && state.inputArmed) commitByEnter(state);
+    noteInputPress(state, ImGui::IsItemClicked(0), ImGui::IsMouseClicked(0, false));
+    if (ImGui::IsItemHovered(0)) ImGui::SetTooltip("%s", kInputTooltip);
+}
+
+void drawEolCombo(MonitorState& state) {
+    ImGui::SetNextItemWidth(kEolComboWidth);
+    const bool open = ImGui::BeginCombo("##EndOfLine", kEolNames[state.eolIndex], 0);
+    noteItem();
+    noteEolPopup(state, open);
+    if (!open) return;
+    for (int32_t index = 0; index < kEolCount; ++index) {
+        const bool current = index == state.eolIndex;
+        if (ImGui::Selectable(kEolNames[index], current, 0, ImVec2(0, 0))) chooseEol(state, index);
+        noteItem();
+        if (current) ImGui::SetItemDefaultFocus();
+    }
+    ImGui::EndCombo();
+}
+
+void drawSendRow(MonitorState& state) {
+    ImGui::SameLine();
+    drawInputField(state);
+    ImGui::SameLine();
+    drawEolCombo(state);
+    ImGui::SameLine();
+    if (ImGui::Button("Send", ImVec2(kSendButtonWidth, 0))) commitBySend(state);
+    noteItem();
+    writePendingLine(state);
+}
+
+}  // namespace
+
+void drawMonitorWindow(MonitorState& state) {
+    ImGui::Begin("##Monitor", nullptr, kMonitorWindowFlags);
+    ImGui::SetWindowPos(ImVec2(0, 0), 0);
+    ImGui::SetWindowSize(kMonitorWindowSize, 0);
+    if (state.refreshPending) firstFrameRefresh(state);
+    drawTopRow(state);
+    drawHistoryPanel(state);
+    receiveStep(state);
+    drawSendRow(state);
+    ImGui::End();
+}
+
+void setItemObserver(ItemObserver observer) {
+    itemObserver = observer;
+}
+
+void UseImGUI::Update() {
+    drawMonitorWindow(monitorState);
+}

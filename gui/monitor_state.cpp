@@ -1,0 +1,3 @@
+#include "gui/monitor_state.h"
+
+MonitorState monitorState;

@@ -1,0 +1,38 @@
+// The monitor window's state between frames: every field with its initial value.
+// The program's one instance is monitorState; tests make fresh ones.
+#pragma once
+
+#include <cstdint>
+
+#include "serial/use_serial.h"
+
+constexpr uint32_t kTextCapacity = 1024;     // history, input and send texts, terminator included
+constexpr uint32_t kReadBufferCapacity = 256;
+
+struct MonitorState {
+    // Connection controls
+    int32_t selectedPort = -1;  // index into com_ports_list, -1: no port chosen
+    int32_t baudRate = 9600;
+    bool refreshPending = true;  // the first frame refreshes the port list
+    bool portComboArmed = false;
+    int32_t portAtOpen = -1;  // selectedPort at the last press on the port combo
+    bool baudComboWasOpen = false;
+
+    // Receive history
+    char historyText[kTextCapacity] = "Serial monitor loaded correctly. \n";
+    uint64_t historyLength = 34;
+    char readBuffer[kReadBufferCapacity] = {};
+
+    // Send line
+    char inputText[kTextCapacity] = {};
+    char sendText[kTextCapacity] = {};  // the line committed last
+    int32_t eolIndex = 0;
+    bool eolComboWasOpen = false;
+    bool inputArmed = false;  // the last left press went to the input field
+    bool sendPending = false;
+
+    // The link the window reads and writes on; connect and disconnect use fresh objects.
+    useSerial monitorSerial;
+};
+
+extern MonitorState monitorState;

@@ -1,0 +1,30 @@
+// The send line: committing the typed text, by Enter with the chosen end-of-line
+// sequence or by "Send" without it, and writing the committed line to the port.
+#pragma once
+
+#include <cstdint>
+
+#include "gui/monitor_state.h"
+
+constexpr int kEolCount = 4;
+constexpr const char* kEolNames[kEolCount] = {"No Line Ending", "New Line", "Carriage Return", "Both NL & CR"};
+constexpr const char* kEolSuffixes[kEolCount] = {"", "\n", "\r", "\r\n"};
+
+// The input field takes 1021 bytes, so that the text and the longest suffix (two
+// bytes) always fit into sendText and a line is sent whole. Terminator included.
+constexpr uint32_t kInputFieldCapacity = kTextCapacity - 2;
+
+// Copies the input and the chosen suffix to sendText, empties the input, and marks
+// the line for writing; logs sendText before and after.
+void commitByEnter(MonitorState& state);
+// Copies the input alone to sendText, empties the input, and marks it for writing.
+void commitBySend(MonitorState& state);
+// Writes a pending line on monitorSerial; the line is not pending afterwards.
+void writePendingLine(MonitorState& state);
+
+// A press on the field arms Enter; a press anywhere else disarms it.
+void noteInputPress(MonitorState& state, bool pressedOnField, bool pressedAnywhere);
+
+void chooseEol(MonitorState& state, int32_t index);
+// Logs the chosen entry once the end-of-line popup is found closed after being open.
+void noteEolPopup(MonitorState& state, bool open);
