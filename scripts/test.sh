@@ -9,3 +9,6 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DSERIAL_MONITOR_SANITIZE=ON -DSERIAL_MONITOR_TESTS=ON
 cmake --build "$build"
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
+
+# The fuzz targets, each for a bounded time.
+"$root/scripts/fuzz.sh" "${FUZZ_SECONDS:-60}"
