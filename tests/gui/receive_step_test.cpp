@@ -34,6 +34,7 @@ TEST_F(ReceiveStep, ALineSentShowsAfterTheLoadedLine) {
     receiveStep(state);
     EXPECT_EQ(historyOf(state), kLoaded + "hello\n");
     EXPECT_EQ(state.historyLength, 40u);
+    EXPECT_EQ(platform.callCount(PlatformOp::CountWaitingBytes), 2u) << "one read, then nothing waiting";
 }
 
 TEST_F(ReceiveStep, TakesEverythingWaitingInOneFrame) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <string>
 
 #include "console_capture.h"
@@ -28,6 +29,10 @@ struct EnterCase {
     const char* typed;
     const char* sent;
 };
+
+void PrintTo(const EnterCase& c, std::ostream* out) {
+    *out << "eol " << c.eolIndex << ", typed \"" << c.typed << "\"";
+}
 
 class CommitByEnter : public testing::TestWithParam<EnterCase> {};
 

@@ -1,0 +1,184 @@
+#include "headless_gui.h"
+
+#include <stdexcept>
+#include <utility>
+
+#include "gui/monitor_window.h"
+
+namespace {
+
+HeadlessGui* current = nullptr;
+std::map<ImGuiID, ImRect>* recording = nullptr;
+// Dear ImGui reads keys through a map into KeysDown; each key gets its own slot.
+int keySlot(ImGuiKey key) {
+    return static_cast<int>(key) + 1;
+}
+
+ImGuiWindow* activeWindowNamed(const char* name) {
+    ImGuiWindow* window = ImGui::FindWindowByName(name);
+    return window != nullptr && window->Active ? window : nullptr;
+}
+
+}  // namespace
+
+HeadlessGui::HeadlessGui(MonitorState& state) : state_(state) {
+    if (current != nullptr) throw std::logic_error("one HeadlessGui at a time");
+    current = this;
+    ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.FontGlobalScale = 2.0f;
+    io.DisplaySize = ImVec2(1280, 720);
+    io.DeltaTime = 1.0f / 60.0f;
+    for (int key = 0; key < ImGuiKey_COUNT; ++key) io.KeyMap[key] = keySlot(key);
+    unsigned char* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+    io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
+    ImGui::StyleColorsDark();
+    setItemObserver(&HeadlessGui::recordItem);
+}
+
+HeadlessGui::~HeadlessGui() {
+    setItemObserver(nullptr);
+    ImGui::DestroyContext();
+    current = nullptr;
+}
+
+void HeadlessGui::recordItem() {
+    (*recording)[ImGui::GetItemID()] = ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+}
+
+void HeadlessGui::frame() {
+    items_.clear();
+    recording = &items_;
+    ImGui::NewFrame();
+    drawMonitorWindow(state_);
+    ImGui::Render();
+    recording = nullptr;
+}
+
+void HeadlessGui::frames(int count) {
+    for (int i = 0; i < count; ++i) frame();
+}
+
+ImGuiID HeadlessGui::monitorId(const char* label) const {
+    return monitorWindow()->GetIDNoKeepAlive(label);
+}
+
+ImGuiID HeadlessGui::popupEntryId(const char* label) const {
+    ImGuiWindow* popup = openPopup();
+    if (popup == nullptr) throw std::logic_error("no popup is open");
+    return popup->GetIDNoKeepAlive(label);
+}
+
+ImGuiID HeadlessGui::comboEntryId(int index, const char* label) const {
+    ImGuiWindow* popup = openPopup();
+    if (popup == nullptr) throw std::logic_error("no popup is open");
+    return ImHashStr(label, 0, popup->GetIDNoKeepAlive(index));
+}
+
+bool HeadlessGui::drew(ImGuiID id) const {
+    return items_.count(id) != 0;
+}
+
+ImVec2 HeadlessGui::pointOn(ImGuiID id) {
+    const auto item = items_.find(id);
+    if (item != items_.end()) return item->second.GetCenter();
+    ImGuiWindow* popup = openPopup();
+    if (popup == nullptr) throw std::logic_error("widget not drawn and no popup open");
+    const float x = popup->Pos.x + popup->Size.x / 2;
+    for (float y = popup->Pos.y; y < popup->Pos.y + popup->Size.y; y += 2) {
+        moveTo(ImVec2(x, y));
+        if (GImGui->HoveredId == id) return ImVec2(x, y);
+    }
+    throw std::logic_error("widget not found in the popup");
+}
+
+void HeadlessGui::moveTo(ImVec2 point) {
+    ImGui::GetIO().MousePos = point;
+    frame();
+}
+
+void HeadlessGui::press() {
+    ImGui::GetIO().MouseDown[0] = true;
+    frame();
+}
+
+void HeadlessGui::release() {
+    ImGui::GetIO().MouseDown[0] = false;
+    frame();
+}
+
+void HeadlessGui::clickAt(ImVec2 point) {
+    moveTo(point);
+    press();
+    release();
+    frame();
+}
+
+void HeadlessGui::click(ImGuiID id) {
+    clickAt(pointOn(id));
+}
+
+void HeadlessGui::type(const std::string& text) {
+    ImGui::GetIO().AddInputCharactersUTF8(text.c_str());
+    frame();
+}
+
+void HeadlessGui::pressKey(ImGuiKey key) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.KeysDown[keySlot(key)] = true;
+    frame();
+    io.KeysDown[keySlot(key)] = false;
+    frame();
+}
+
+void HeadlessGui::scroll(ImVec2 point, float wheel) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.MousePos = point;
+    io.MouseWheel = wheel;
+    frame();
+    io.MouseWheel = 0;
+}
+
+ImGuiWindow* HeadlessGui::monitorWindow() const {
+    return ImGui::FindWindowByName("##Monitor");
+}
+
+ImGuiWindow* HeadlessGui::historyWindow() const {
+    for (ImGuiWindow* window : GImGui->Windows) {
+        if (window->ParentWindow == monitorWindow() && std::string(window->Name).find("/##History") != std::string::npos)
+            return window;
+    }
+    return nullptr;
+}
+
+ImGuiWindow* HeadlessGui::openPopup() const {
+    return activeWindowNamed("##Combo_00");
+}
+
+ImGuiWindow* HeadlessGui::tooltip() const {
+    return activeWindowNamed("##Tooltip_00");
+}
+
+// A glyph is a quad whose first corner carries the glyph's top-left texture
+// coordinates and whose third the bottom-right ones.
+std::string HeadlessGui::glyphsDrawnBy(const ImGuiWindow* window) const {
+    std::map<std::pair<float, float>, const ImFontGlyph*> byCorner;
+    for (const ImFontGlyph& glyph : ImGui::GetIO().Fonts->Fonts[0]->Glyphs) {
+        if (glyph.Visible && glyph.Codepoint < 0x80) byCorner[{glyph.U0, glyph.V0}] = &glyph;
+    }
+    std::string glyphs;
+    if (window == nullptr) return glyphs;
+    const ImVector<ImDrawVert>& vertices = window->DrawList->VtxBuffer;
+    for (int at = 0; at + 2 < vertices.Size; ++at) {
+        const auto found = byCorner.find({vertices[at].uv.x, vertices[at].uv.y});
+        if (found == byCorner.end()) continue;
+        const ImFontGlyph& glyph = *found->second;
+        if (vertices[at + 2].uv.x != glyph.U1 || vertices[at + 2].uv.y != glyph.V1) continue;
+        glyphs += static_cast<char>(glyph.Codepoint);
+        at += 3;
+    }
+    return glyphs;
+}

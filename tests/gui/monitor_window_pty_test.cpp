@@ -1,0 +1,103 @@
+// The monitor window on a real pseudo-terminal through the Linux platform: what
+// the device end receives for each end-of-line choice, and what it sends back.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "console_capture.h"
+#include "headless_gui.h"
+#include "pty_pair.h"
+#include "serial/port_list.h"
+#include "serial/serial_platform_linux.h"
+#include "serial/use_serial.h"
+
+namespace {
+
+class MonitorWindowOnPty : public testing::Test {
+protected:
+    MonitorWindowOnPty() {
+        // An empty sysfs: the first frame lists nothing of the machine's own ports.
+        char pattern[] = "/tmp/monitor-sys-XXXXXX";
+        sysRoot_ = mkdtemp(pattern);
+        mkdir((sysRoot_ + "/class").c_str(), 0700);
+        mkdir((sysRoot_ + "/class/tty").c_str(), 0700);
+        serial::LinuxPlatformConfig config;
+        config.sysRoot = sysRoot_;
+        config.sleep = [this](uint32_t ms) { sleeps.push_back(ms); };
+        platform_ = std::make_unique<serial::LinuxSerialPlatform>(config);
+        serial::installPlatform(platform_.get());
+        useSerial::linkState = SerialLinkState();
+        gui.frames(2);
+        useSerial().connect(pty.monitorEnd(), 115200);
+        console.clear();
+    }
+
+    ~MonitorWindowOnPty() override {
+        useSerial().disconnect();
+        serial::installPlatform(nullptr);
+        useSerial::linkState = SerialLinkState();
+        com_ports_list.clear();
+        rmdir((sysRoot_ + "/class/tty").c_str());
+        rmdir((sysRoot_ + "/class").c_str());
+        rmdir(sysRoot_.c_str());
+    }
+
+    void commitByEnter(int eolIndex, const std::string& text) {
+        state.eolIndex = eolIndex;
+        gui.click(gui.monitorId("##KeyboardInput"));
+        gui.type(text);
+        gui.pressKey(ImGuiKey_Enter);
+    }
+
+    std::string sysRoot_;
+    std::unique_ptr<serial::LinuxSerialPlatform> platform_;
+    std::vector<uint32_t> sleeps;
+    PtyPair pty;
+    MonitorState state;
+    HeadlessGui gui{state};
+    ConsoleCapture console;
+};
+
+TEST_F(MonitorWindowOnPty, DeviceReceivesTheLineWithEachEndOfLine) {
+    ASSERT_TRUE(useSerial::linkState.connected);
+    const char* suffixes[] = {"", "\n", "\r", "\r\n"};
+    std::string expectedBytes;
+    std::string expectedConsole;
+    std::string previous;
+    for (int eolIndex = 0; eolIndex < 4; ++eolIndex) {
+        const std::string line = "line" + std::to_string(eolIndex) + suffixes[eolIndex];
+        commitByEnter(eolIndex, "line" + std::to_string(eolIndex));
+        expectedBytes += line;
+        expectedConsole += "Before concatenation: " + previous + "\nAfter concatenation: " + line +
+                           "\nSending input over serial\n";
+        previous = line;
+    }
+    // "Send" adds its text alone: anything sent in between would show before it.
+    gui.click(gui.monitorId("##KeyboardInput"));
+    gui.type("end");
+    gui.click(gui.monitorId("Send"));
+    expectedBytes += "end";
+    expectedConsole += "Send button pressed\nSending input over serial\n";
+    EXPECT_EQ(pty.receive(expectedBytes.size()), expectedBytes);
+    EXPECT_EQ(console.text(), expectedConsole);
+    EXPECT_EQ(sleeps, (std::vector<uint32_t>{500, 1000}));
+}
+
+TEST_F(MonitorWindowOnPty, WhatTheDeviceSendsShowsInTheHistory) {
+    ASSERT_TRUE(useSerial::linkState.connected);
+    pty.send("sensor: 42\r\n");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const std::string expected = "Serial monitor loaded correctly. \nsensor: 42\r\n";
+    while (std::string(state.historyText) != expected && std::chrono::steady_clock::now() < deadline) gui.frame();
+    EXPECT_EQ(std::string(state.historyText), expected);
+    gui.frame();
+    EXPECT_NE(gui.glyphsDrawnBy(gui.historyWindow()).find("sensor:42"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,247 @@
+// The monitor window run headless over the scripted platform: clicks, keys and
+// characters go in through ImGuiIO, widgets are found by their IDs.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "console_capture.h"
+#include "fake_link.h"
+#include "gui/monitor_window.h"
+#include "headless_gui.h"
+
+namespace {
+
+using serial::PlatformOp;
+
+class MonitorWindow : public FakeLinkTest {
+protected:
+    MonitorWindow() {
+        for (const char* name : {"COM2", "COM3", "COM4", "COM5"}) platform.addDevice(name, std::string("USB Serial (") + name + ")");
+    }
+
+    // The first frame and one more, with the console lines of the listing left out.
+    void start() {
+        gui.frames(2);
+        console.clear();
+    }
+
+    void clickOn(const char* label) { gui.click(gui.monitorId(label)); }
+
+    void chooseInPopup(const char* comboLabel, const char* entry) {
+        clickOn(comboLabel);
+        gui.click(gui.popupEntryId(entry));
+        gui.frame();
+    }
+
+    void choosePort(int index) {
+        clickOn("COM Port");
+        gui.click(gui.comboEntryId(index, com_ports_list[static_cast<size_t>(index)].c_str()));
+        gui.frame();
+    }
+
+    void typeInField(const std::string& text) {
+        clickOn("##KeyboardInput");
+        gui.type(text);
+    }
+
+    std::string historyGlyphs() const { return gui.glyphsDrawnBy(gui.historyWindow()); }
+
+    MonitorState state;
+    HeadlessGui gui{state};
+    ConsoleCapture console;
+};
+
+TEST_F(MonitorWindow, FirstFramePausesOnceFillsTheListAndShowsNoPortAnd9600) {
+    gui.frame();
+    EXPECT_EQ(platform.sleeps(), std::vector<uint32_t>{500});
+    EXPECT_EQ(com_ports_list.size(), 5u);
+    EXPECT_FALSE(state.refreshPending);
+    EXPECT_EQ(state.selectedPort, -1);
+    gui.frames(2);
+    EXPECT_EQ(platform.sleeps(), std::vector<uint32_t>{500});
+    EXPECT_EQ(gui.glyphsDrawnBy(gui.monitorWindow()).rfind("RefreshListCOMPort9600BAUDRateConnectDisconnect", 0), 0u);
+    EXPECT_EQ(historyGlyphs(), "Serialmonitorloadedcorrectly.");
+}
+
+TEST_F(MonitorWindow, RefreshListLogsRebuildsTheListAndClearsTheChoice) {
+    start();
+    choosePort(1);
+    ASSERT_EQ(state.selectedPort, 1);
+    platform.addDevice("COM6", "Late adapter (COM6)");
+    console.clear();
+    clickOn("Refresh List");
+    EXPECT_EQ(console.text().rfind("Refresh button was pressed once \n\n", 0), 0u) << console.text();
+    EXPECT_EQ(com_ports_list.size(), 6u);
+    EXPECT_EQ(state.selectedPort, -1);
+}
+
+TEST_F(MonitorWindow, ConnectWithNoPortChosenOnlyLogs) {
+    start();
+    clickOn("Connect");
+    EXPECT_EQ(console.text(), "UseImGUI:: No COM port selected!\n");
+    EXPECT_EQ(platform.callCount(PlatformOp::OpenExclusive), 0u);
+}
+
+TEST_F(MonitorWindow, BaudPopupClosedWithoutAChoiceLogsTheUnchangedRate) {
+    start();
+    clickOn("BAUD Rate");
+    ASSERT_NE(gui.openPopup(), nullptr);
+    EXPECT_EQ(GImGui->NavId, gui.popupEntryId("9600")) << "the current rate takes the default focus";
+    clickOn("Clear");  // anywhere outside the popup
+    gui.frames(2);
+    EXPECT_EQ(gui.openPopup(), nullptr);
+    EXPECT_EQ(console.text(), "Baud: 9600\n");
+}
+
+TEST_F(MonitorWindow, BaudChosenIsLoggedOnceWhenThePopupHasClosed) {
+    start();
+    chooseInPopup("BAUD Rate", "115200");
+    gui.frames(2);
+    EXPECT_EQ(state.baudRate, 115200);
+    EXPECT_EQ(console.text(), "Baud: 115200\n");
+    EXPECT_NE(gui.glyphsDrawnBy(gui.monitorWindow()).find("115200BAUDRate"), std::string::npos);
+}
+
+TEST_F(MonitorWindow, ChoosingThePortLogsItsIndexOnceAndTheSameChoiceAgainNothing) {
+    start();
+    choosePort(3);
+    gui.frames(2);
+    EXPECT_EQ(state.selectedPort, 3);
+    EXPECT_EQ(console.text(), "COM Port3\n");
+    EXPECT_NE(gui.glyphsDrawnBy(gui.monitorWindow()).find("USBSerial(COM4)COMPort"), std::string::npos);
+    console.clear();
+    choosePort(3);
+    gui.frames(2);
+    EXPECT_EQ(console.text(), "");
+}
+
+TEST_F(MonitorWindow, ConnectAndDisconnectReachTheLink) {
+    start();
+    choosePort(2);
+    chooseInPopup("BAUD Rate", "115200");
+    clickOn("Connect");
+    EXPECT_TRUE(useSerial::linkState.connected);
+    EXPECT_TRUE(platform.isOpen("COM3"));
+    EXPECT_EQ(platform.appliedLineSettings().baudRate, 115200u);
+    console.clear();
+    clickOn("Disconnect");
+    EXPECT_FALSE(useSerial::linkState.connected);
+    EXPECT_FALSE(platform.isOpen("COM3"));
+    EXPECT_EQ(console.text(), "useSerial:: Successfully disconnected from COM3\n");
+}
+
+TEST_F(MonitorWindow, TextFromTheDeviceShowsFromTheNextFrame) {
+    start();
+    connectLink();
+    platform.queueInput("hello %s%n%x\n");
+    gui.frame();
+    EXPECT_EQ(historyGlyphs(), "Serialmonitorloadedcorrectly.");
+    gui.frame();
+    EXPECT_EQ(historyGlyphs(), "Serialmonitorloadedcorrectly.hello%s%n%x");
+}
+
+TEST_F(MonitorWindow, ClearPressedWhileTextArrivesKeepsTheText) {
+    start();
+    connectLink();
+    gui.moveTo(gui.pointOn(gui.monitorId("Clear")));
+    gui.press();
+    platform.queueInput("new\n");
+    gui.release();
+    EXPECT_EQ(std::string(state.historyText), "History cleared\nnew\n");
+    EXPECT_EQ(state.historyLength, 20u);
+    gui.frame();
+    EXPECT_EQ(historyGlyphs(), "Historyclearednew");
+}
+
+TEST_F(MonitorWindow, ScrolledUpTheViewStaysAtTheEndItFollows) {
+    start();
+    connectLink();
+    auto sendLines = [&](int from, int count) {
+        std::string text;
+        for (int line = from; line < from + count; ++line) text += "line " + std::to_string(line) + " of the device\n";
+        platform.queueInput(text);
+        gui.frames(3);
+    };
+    sendLines(0, 40);
+    ImGuiWindow* history = gui.historyWindow();
+    ASSERT_GT(history->ScrollMax.y, 0);
+    EXPECT_EQ(history->Scroll.y, history->ScrollMax.y);
+
+    const ImVec2 inside = history->Rect().GetCenter();
+    gui.scroll(inside, 3);
+    gui.frames(2);
+    const float scrolledTo = history->Scroll.y;
+    ASSERT_LT(scrolledTo, history->ScrollMax.y);
+    sendLines(40, 5);
+    EXPECT_EQ(history->Scroll.y, scrolledTo);
+
+    gui.scroll(inside, -100);
+    gui.frames(2);
+    sendLines(45, 5);
+    EXPECT_EQ(history->Scroll.y, history->ScrollMax.y);
+    EXPECT_NE(historyGlyphs().find("line49ofthedevice"), std::string::npos);
+}
+
+TEST_F(MonitorWindow, EnterCommitsOnlyAfterTheFieldWasClicked) {
+    start();
+    connectLink();
+    gui.pressKey(ImGuiKey_Tab);  // keyboard focus without a click
+    ASSERT_EQ(GImGui->ActiveId, gui.monitorId("##KeyboardInput"));
+    gui.type("abc");
+    gui.pressKey(ImGuiKey_Enter);
+    EXPECT_EQ(console.text(), "");
+    EXPECT_STREQ(state.inputText, "abc");
+
+    state.eolIndex = 1;
+    clickOn("##KeyboardInput");
+    gui.pressKey(ImGuiKey_Enter);
+    EXPECT_EQ(console.text(), "Before concatenation: \nAfter concatenation: abc\n\nSending input over serial\n");
+    EXPECT_EQ(platform.written(), "abc\n");
+    EXPECT_STREQ(state.inputText, "");
+}
+
+TEST_F(MonitorWindow, SendSendsTheTextAlone) {
+    start();
+    connectLink();
+    state.eolIndex = 3;
+    typeInField("abc");
+    clickOn("Send");
+    EXPECT_EQ(console.text(), "Send button pressed\nSending input over serial\n");
+    EXPECT_EQ(platform.written(), "abc");
+    EXPECT_STREQ(state.inputText, "");
+}
+
+TEST_F(MonitorWindow, EndOfLinePopupLogsTheChoiceThenItsIndex) {
+    start();
+    chooseInPopup("##EndOfLine", "Carriage Return");
+    gui.frames(2);
+    EXPECT_EQ(console.text(), "Selected end of line: Carriage Return\nEnd Of Line2\n");
+    EXPECT_EQ(state.eolIndex, 2);
+    console.clear();
+    clickOn("##EndOfLine");
+    clickOn("Clear");
+    gui.frames(2);
+    EXPECT_EQ(console.text(), "End Of Line2\n");
+}
+
+TEST_F(MonitorWindow, HoveringTheFieldShowsTheTooltip) {
+    start();
+    gui.moveTo(gui.pointOn(gui.monitorId("Send")));
+    EXPECT_EQ(gui.tooltip(), nullptr);
+    gui.moveTo(gui.pointOn(gui.monitorId("##KeyboardInput")));
+    gui.frame();
+    ASSERT_NE(gui.tooltip(), nullptr);
+    EXPECT_EQ(gui.glyphsDrawnBy(gui.tooltip()), "PressENTERtosendthetextoverserial");
+}
+
+TEST_F(MonitorWindow, AFullFieldWithATwoByteSuffixIsSentWhole) {
+    start();
+    connectLink();
+    state.eolIndex = 3;
+    typeInField(std::string(1030, 'x'));
+    EXPECT_EQ(std::string(state.inputText), std::string(1021, 'x'));
+    gui.pressKey(ImGuiKey_Enter);
+    EXPECT_EQ(platform.written(), std::string(1021, 'x') + "\r\n");
+}
+
+}  // namespace
