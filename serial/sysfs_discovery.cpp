@@ -78,8 +78,26 @@ std::string parentOf(const std::string& dir) {
     return slash == 0 || slash == std::string::npos ? std::string("/") : dir.substr(0, slash);
 }
 
-// USB strings come from the device's USB ancestors: the interface's own string first,
-// then the product string of the USB device.
+// The USB device's strings: the interface's own string first, then the product
+// string of the device that the interface belongs to, never those of hubs above it.
+bool describeUsbPort(const std::string& interfaceDir, DiscoveredPort& port) {
+    std::string interfaceText;
+    std::string productText;
+    if (!readAttribute(interfaceDir + "/interface", interfaceText, port.errorCode)) return false;
+    const std::string usbDevice = parentOf(interfaceDir);
+    if (subsystemOf(usbDevice) == "usb" && !readAttribute(usbDevice + "/product", productText, port.errorCode)) {
+        return false;
+    }
+    if (!interfaceText.empty()) {
+        port.description = interfaceText;
+    } else if (!productText.empty()) {
+        port.description = productText;
+    } else {
+        port.description = "USB Serial Device";
+    }
+    return true;
+}
+
 bool describePort(const std::string& sysRoot, DiscoveredPort& port) {
     int errorCode = 0;
     const std::string device = realPath(sysRoot + "/class/tty/" + port.name + "/device", errorCode);
@@ -87,34 +105,13 @@ bool describePort(const std::string& sysRoot, DiscoveredPort& port) {
         port.errorCode = errorCode;
         return false;
     }
+    // The nearest USB ancestor is the interface: the device itself for CDC ACM, its
+    // parent for a USB serial converter.
     const std::string top = realPath(sysRoot, errorCode);
-    bool usb = false;
-    std::string interfaceText;
-    std::string productText;
     for (std::string dir = device; dir != top && dir != "/"; dir = parentOf(dir)) {
-        if (subsystemOf(dir) != "usb") continue;
-        usb = true;
-        std::string value;
-        if (interfaceText.empty()) {
-            if (!readAttribute(dir + "/interface", value, port.errorCode)) return false;
-            interfaceText = value;
-        }
-        if (productText.empty()) {
-            if (!readAttribute(dir + "/product", value, port.errorCode)) return false;
-            productText = value;
-        }
+        if (subsystemOf(dir) == "usb") return describeUsbPort(dir, port);
     }
-    if (!interfaceText.empty()) {
-        port.description = interfaceText;
-    } else if (!productText.empty()) {
-        port.description = productText;
-    } else if (usb) {
-        port.description = "USB Serial Device";
-    } else if (port.name.compare(0, 4, "ttyS") == 0) {
-        port.description = "Communications Port";
-    } else {
-        port.description = "Serial Port";
-    }
+    port.description = port.name.compare(0, 4, "ttyS") == 0 ? "Communications Port" : "Serial Port";
     return true;
 }
 

@@ -1,0 +1,322 @@
+// Port discovery on small sysfs trees built in a temporary directory, and on the
+// machine's own sysfs, which it reads without opening any port.
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+
+#include "console_capture.h"
+#include "serial/port_list.h"
+#include "serial/serial_platform_fake.h"
+#include "serial/serial_platform_linux.h"
+#include "serial/sysfs_discovery.h"
+#include "serial/use_serial.h"
+#include "socat_pair.h"
+#include "temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using serial_test::ConsoleCapture;
+using Names = std::vector<std::string>;
+using Attributes = std::map<std::string, std::string>;
+
+// A sysfs tree laid out as the kernel lays it out: devices under devices/, each with a
+// subsystem link into bus/, and class/tty entries linking to tty directories.
+class SysfsTree {
+public:
+    explicit SysfsTree(const std::string& root) : root_(root) { fs::create_directories(root_ + "/class/tty"); }
+
+    const std::string& root() const { return root_; }
+
+    void device(const std::string& path, const std::string& subsystem, const Attributes& attributes = {}) {
+        const std::string dir = root_ + "/devices/" + path;
+        fs::create_directories(dir);
+        if (!subsystem.empty()) {
+            fs::create_directories(root_ + "/bus/" + subsystem);
+            fs::create_symlink(fs::relative(root_ + "/bus/" + subsystem, dir), dir + "/subsystem");
+        }
+        write(dir, attributes);
+    }
+
+    // A tty below device (its device link points there), or a virtual one when device is empty.
+    void tty(const std::string& name, const std::string& device, const Attributes& attributes = {}) {
+        const std::string parent = device.empty() ? root_ + "/devices/virtual" : root_ + "/devices/" + device;
+        const std::string dir = parent + "/tty/" + name;
+        fs::create_directories(dir);
+        if (!device.empty()) fs::create_symlink(fs::relative(parent, dir), dir + "/device");
+        write(dir, attributes);
+        plug(name, dir);
+    }
+
+    void unplug(const std::string& name) {
+        const std::string link = root_ + "/class/tty/" + name;
+        plugged_[name] = fs::read_symlink(link).string();
+        fs::remove(link);
+    }
+    void replug(const std::string& name) {
+        fs::create_symlink(plugged_[name], root_ + "/class/tty/" + name);
+    }
+
+private:
+    void plug(const std::string& name, const std::string& dir) {
+        fs::create_symlink(fs::relative(dir, root_ + "/class/tty"), root_ + "/class/tty/" + name);
+    }
+    static void write(const std::string& dir, const Attributes& attributes) {
+        for (const auto& [file, value] : attributes) std::ofstream(dir + "/" + file) << value;
+    }
+
+    std::string root_;
+    std::map<std::string, std::string> plugged_;
+};
+
+// Every kind of device a machine shows, each under a name that sorts naturally.
+void buildMixedMachine(SysfsTree& tree) {
+    const std::string hub = "pci0000:00/0000:00:14.0/usb1";
+    tree.device(hub, "usb", {{"product", "xHCI Host Controller\n"}});
+    tree.device(hub + "/1-1", "usb", {{"product", "FT232R USB UART\n"}});
+    tree.device(hub + "/1-1/1-1:1.0", "usb", {{"interface", "  FTDI Console \n"}});
+    tree.device(hub + "/1-1/1-1:1.0/ttyUSB0", "usb-serial");
+    tree.tty("ttyUSB0", hub + "/1-1/1-1:1.0/ttyUSB0");
+    tree.device(hub + "/1-2", "usb", {{"product", "USB2.0-Serial\n"}});
+    tree.device(hub + "/1-2/1-2:1.0", "usb");
+    tree.device(hub + "/1-2/1-2:1.0/ttyUSB2", "usb-serial");
+    tree.tty("ttyUSB2", hub + "/1-2/1-2:1.0/ttyUSB2");
+    tree.device(hub + "/1-4", "usb");
+    tree.device(hub + "/1-4/1-4:1.0", "usb");
+    tree.device(hub + "/1-4/1-4:1.0/ttyUSB10", "usb-serial");
+    tree.tty("ttyUSB10", hub + "/1-4/1-4:1.0/ttyUSB10");
+    tree.device(hub + "/1-3", "usb", {{"product", "Arduino Uno\n"}});
+    tree.device(hub + "/1-3/1-3:1.0", "usb");
+    tree.tty("ttyACM0", hub + "/1-3/1-3:1.0");
+    // The older layout: the tty hangs off the pnp or platform device itself.
+    tree.device("pnp0/00:04", "pnp");
+    tree.tty("ttyS0", "pnp0/00:04", {{"type", "4\n"}});
+    tree.device("platform/serial8250", "platform");
+    tree.tty("ttyS1", "platform/serial8250", {{"type", "0\n"}});
+    // The newer layout: a serial-base port device between the controller and the tty.
+    tree.device("pnp0/00:05/00:05:0/00:05:0.0", "serial-base");
+    tree.tty("ttyS2", "pnp0/00:05/00:05:0/00:05:0.0", {{"type", "4\n"}});
+    tree.device("platform/serial8250/serial8250:0/serial8250:0.3", "serial-base");
+    tree.tty("ttyS3", "platform/serial8250/serial8250:0/serial8250:0.3", {{"type", "0\n"}});
+    tree.device("platform/3f201000.serial", "amba");
+    tree.tty("ttyAMA0", "platform/3f201000.serial");
+    tree.tty("tty0", "");
+    tree.tty("console", "");
+}
+
+serial::LinuxPlatformConfig treeConfig(const SysfsTree& tree) {
+    serial::LinuxPlatformConfig config;
+    config.sysRoot = tree.root();
+    config.devRoot = "/dev";
+    config.lockDirs = {};
+    config.sleep = [](uint32_t) {};
+    return config;
+}
+
+class DiscoveryTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(dir.path().empty());
+        com_ports_list.clear();
+    }
+    void TearDown() override { com_ports_list.clear(); }
+
+    Names refresh(std::string* out = nullptr, std::string* err = nullptr) {
+        ConsoleCapture console;
+        refreshPortList(selectedPort, refreshPending);
+        if (out != nullptr) *out = console.out();
+        if (err != nullptr) *err = console.err();
+        return com_ports_list;
+    }
+
+    serial_test::TempDir dir;
+    SysfsTree tree{dir.path() + "/sys"};
+    serial::LinuxSerialPlatform platform{treeConfig(tree)};
+    serial::ScopedPlatform scoped{platform};
+    int32_t selectedPort = 0;
+    bool refreshPending = true;
+};
+
+TEST_F(DiscoveryTest, ListsSerialDevicesInNaturalOrderWithDescriptionsAndAliases) {
+    buildMixedMachine(tree);
+    std::string out;
+    std::string err;
+    const Names expected = {
+        "Arduino Uno - /dev/ttyACM0 (COM1)",
+        "Serial Port - /dev/ttyAMA0 (COM2)",
+        "Communications Port - /dev/ttyS0 (COM3)",
+        "Communications Port - /dev/ttyS2 (COM4)",
+        "FTDI Console - /dev/ttyUSB0 (COM5)",
+        "USB2.0-Serial - /dev/ttyUSB2 (COM6)",
+        "USB Serial Device - /dev/ttyUSB10 (COM7)",
+    };
+    EXPECT_EQ(refresh(&out, &err), expected);
+    std::string lines;
+    for (const auto& name : expected) lines += "Adding device with friendly name: " + name + "\n";
+    for (const auto& name : expected) lines += "Available port: " + name + "\n";
+    lines += "com_ports_list size: 7\n";
+    EXPECT_EQ(out, lines);
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(selectedPort, -1);
+    EXPECT_FALSE(refreshPending);
+}
+
+TEST_F(DiscoveryTest, AliasesStayWithTheirNodesAcrossRefreshesAndReplugs) {
+    buildMixedMachine(tree);
+    const Names first = refresh();
+    EXPECT_EQ(refresh(), first);
+
+    tree.unplug("ttyACM0");
+    tree.unplug("ttyUSB0");
+    const Names unplugged = refresh();
+    ASSERT_EQ(unplugged.size(), 5u);
+    EXPECT_EQ(unplugged.front(), "Serial Port - /dev/ttyAMA0 (COM2)");
+    EXPECT_EQ(unplugged[3], "USB2.0-Serial - /dev/ttyUSB2 (COM6)");
+
+    tree.device("pci0000:00/0000:00:14.0/usb1/1-5", "usb", {{"product", "CP2102 USB to UART\n"}});
+    tree.device("pci0000:00/0000:00:14.0/usb1/1-5/1-5:1.0", "usb");
+    tree.device("pci0000:00/0000:00:14.0/usb1/1-5/1-5:1.0/ttyUSB1", "usb-serial");
+    tree.tty("ttyUSB1", "pci0000:00/0000:00:14.0/usb1/1-5/1-5:1.0/ttyUSB1");
+    tree.replug("ttyUSB0");
+    const Names replugged = refresh();
+    ASSERT_EQ(replugged.size(), 7u);
+    EXPECT_EQ(replugged[3], "FTDI Console - /dev/ttyUSB0 (COM5)");
+    EXPECT_EQ(replugged[4], "CP2102 USB to UART - /dev/ttyUSB1 (COM8)");
+    tree.replug("ttyACM0");
+    EXPECT_EQ(refresh().front(), "Arduino Uno - /dev/ttyACM0 (COM1)");
+}
+
+TEST_F(DiscoveryTest, LongDescriptionsAreCutSoTheNameFitsAndKeepsItsAlias) {
+    const struct {
+        std::string product;
+        std::string kept;
+    } cases[] = {
+        {std::string(300, 'p'), std::string(259 - std::string(" - /dev/ttyUSB0 (COM1)").size(), 'p')},
+        // Two-byte characters: the cut falls between characters, never inside one.
+        {[] { std::string s; for (int i = 0; i < 150; ++i) s += "\xC3\xA9"; return s; }(),
+         [] { std::string s; for (int i = 0; i < 118; ++i) s += "\xC3\xA9"; return s; }()},
+    };
+    for (const auto& c : cases) {
+        serial_test::TempDir root;
+        SysfsTree longTree(root.path() + "/sys");
+        longTree.device("usb1/1-1", "usb", {{"product", c.product}});
+        longTree.device("usb1/1-1/1-1:1.0", "usb");
+        longTree.tty("ttyUSB0", "usb1/1-1/1-1:1.0");
+        serial::LinuxSerialPlatform longPlatform(treeConfig(longTree));
+        serial::ScopedPlatform longScope(longPlatform);
+        const Names names = refresh();
+        ASSERT_EQ(names.size(), 1u);
+        EXPECT_LE(names[0].size(), 259u);
+        EXPECT_EQ(names[0], c.kept + " - /dev/ttyUSB0 (COM1)");
+    }
+}
+
+TEST_F(DiscoveryTest, DeviceWhoseDescriptionCannotBeBuiltIsReportedAndLeftOut) {
+    tree.device("pnp0/00:04", "pnp");
+    tree.tty("ttyS0", "pnp0/00:04", {{"type", "4"}});
+    tree.tty("ttyS5", "pnp0/00:04");
+    const std::string link = dir.path() + "/sys/devices/pnp0/00:04/tty/ttyS5/device";
+    fs::remove(link);
+    fs::create_symlink("../../../00:09", link);  // a device that has gone
+    std::string out;
+    std::string err;
+    EXPECT_EQ(refresh(&out, &err), Names{"Communications Port - /dev/ttyS0 (COM1)"});
+    EXPECT_EQ(err, "Failed to get friendly name: 2\n");
+}
+
+TEST_F(DiscoveryTest, UnreadableTreeFailsTheWholeListing) {
+    const struct {
+        std::string sysRoot;
+        uint32_t code;
+    } cases[] = {{dir.path() + "/nothing-here", 2}, {dir.path() + "/file", 20}};
+    std::ofstream(dir.path() + "/file") << "not a directory";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sysRoot);
+        serial::LinuxPlatformConfig config;
+        config.sysRoot = c.sysRoot;
+        serial::LinuxSerialPlatform broken(config);
+        serial::ScopedPlatform brokenScope(broken);
+        com_ports_list = {"old (COM1)"};
+        selectedPort = 0;
+        std::string out;
+        std::string err;
+        EXPECT_TRUE(refresh(&out, &err).empty());
+        EXPECT_EQ(err, "Failed to get device info set: " + std::to_string(c.code) + "\n");
+        EXPECT_EQ(out, "");
+        EXPECT_EQ(selectedPort, -1);
+    }
+}
+
+TEST_F(DiscoveryTest, TheListedAliasOpensTheNodeItNames) {
+    serial_test::SocatPair pair(dir.path());
+    ASSERT_TRUE(pair.ready()) << pair.log();
+    const std::string devRoot = dir.path() + "/dev";
+    fs::create_directories(devRoot);
+    fs::create_symlink(pair.portPath(), devRoot + "/ttyUSB0");
+    tree.device("usb1/1-1", "usb", {{"product", "FT232R USB UART"}});
+    tree.device("usb1/1-1/1-1:1.0", "usb");
+    tree.device("usb1/1-1/1-1:1.0/ttyUSB0", "usb-serial");
+    tree.tty("ttyUSB0", "usb1/1-1/1-1:1.0/ttyUSB0");
+    serial::LinuxPlatformConfig config = treeConfig(tree);
+    config.devRoot = devRoot;
+    serial::LinuxSerialPlatform aliased(config);
+    serial::ScopedPlatform aliasedScope(aliased);
+
+    EXPECT_EQ(refresh(), Names{"FT232R USB UART - " + devRoot + "/ttyUSB0 (COM1)"});
+    const std::string name = portNameFromEntry(0, com_ports_list);
+    EXPECT_EQ(name, "COM1");
+    useSerial::linkState = SerialLinkState{};
+    {
+        ConsoleCapture console;
+        useSerial().connect(name, 9600);
+        EXPECT_EQ(console.err(), "useSerial:: Successfully connected to COM1\n");
+        useSerial().disconnect();
+        EXPECT_EQ(console.out(), "useSerial:: Successfully disconnected from COM1\n");
+    }
+    useSerial::linkState = SerialLinkState{};
+}
+
+TEST(NaturalOrder, NumbersCompareByValue) {
+    Names names = {"ttyUSB10", "ttyS1", "ttyUSB2", "ttyACM0", "ttyUSB0", "ttyS0", "ttyS10", "ttyS9"};
+    std::sort(names.begin(), names.end(), serial::naturalLess);
+    EXPECT_EQ(names, (Names{"ttyACM0", "ttyS0", "ttyS1", "ttyS9", "ttyS10", "ttyUSB0", "ttyUSB2", "ttyUSB10"}));
+}
+
+// The ttyS ports this machine really has: a tty with a device link and a UART behind it.
+std::set<std::string> machineSerialPorts() {
+    std::set<std::string> ports;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator("/sys/class/tty", error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("ttyS", 0) != 0) continue;
+        struct stat info;
+        if (lstat((entry.path() / "device").c_str(), &info) != 0) continue;
+        std::string type;
+        std::ifstream(entry.path() / "type") >> type;
+        if (type != "0") ports.insert(name);
+    }
+    return ports;
+}
+
+TEST(MachineDiscovery, ListsTheTtySPortsThatSysfsShows) {
+    serial::LinuxSerialPlatform machine;
+    std::vector<serial::EnumeratedDevice> devices;
+    ASSERT_TRUE(machine.enumerate(devices)) << machine.lastErrorCode();
+    std::set<std::string> listed;
+    const std::regex ttyS("^Communications Port - /dev/(ttyS[0-9]+) \\(COM[0-9]+\\)$");
+    for (const auto& device : devices) {
+        std::smatch match;
+        if (device.hasFriendlyName && std::regex_match(device.friendlyName, match, ttyS)) listed.insert(match[1]);
+    }
+    EXPECT_EQ(listed, machineSerialPorts());
+}
+
+}  // namespace
