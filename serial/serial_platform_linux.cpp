@@ -17,6 +17,29 @@
 #include "serial/uucp_lock.h"
 
 namespace serial {
+namespace {
+
+// The end of a write's time-out, counted from the start of the write; a limit of 0
+// means no time-out.
+class WriteDeadline {
+public:
+    explicit WriteDeadline(uint32_t limitMs)
+        : limited_(limitMs > 0), end_(Clock::now() + std::chrono::milliseconds(limitMs)) {}
+
+    // Milliseconds left for poll: -1 without a limit, 0 once it has passed.
+    int remainingMs() const {
+        if (!limited_) return -1;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end_ - Clock::now()).count();
+        return left > 0 ? static_cast<int>(left) : 0;
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    bool limited_;
+    Clock::time_point end_;
+};
+
+}  // namespace
 
 bool LinuxSerialPlatform::fail(int code) {
     lastError_ = static_cast<uint32_t>(code);
@@ -105,10 +128,9 @@ bool LinuxSerialPlatform::read(PortHandle port, void* buffer, uint32_t count, ui
 }
 
 bool LinuxSerialPlatform::write(PortHandle port, const void* buffer, uint32_t length) {
-    using Clock = std::chrono::steady_clock;
     auto timeout = writeTimeouts_.find(port);
     const uint32_t limitMs = timeout == writeTimeouts_.end() ? 0 : timeout->second;
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(limitMs);
+    const WriteDeadline deadline(limitMs);
     const char* next = static_cast<const char*>(buffer);
     uint32_t left = length;
     while (left > 0) {
@@ -119,12 +141,8 @@ bool LinuxSerialPlatform::write(PortHandle port, const void* buffer, uint32_t le
             continue;
         }
         if (done < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return fail(errno);
-        int waitMs = -1;  // no time-out set: wait as long as it takes
-        if (limitMs > 0) {
-            const auto remaining = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-            if (remaining.count() <= 0) return fail(ETIMEDOUT);
-            waitMs = static_cast<int>(remaining.count());
-        }
+        const int waitMs = deadline.remainingMs();
+        if (waitMs == 0) return fail(ETIMEDOUT);
         pollfd ready{port, POLLOUT, 0};
         if (poll(&ready, 1, waitMs) < 0 && errno != EINTR) return fail(errno);
     }

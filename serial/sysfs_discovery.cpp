@@ -124,33 +124,43 @@ bool isEmptyUartSlot(const std::string& ttyDir) {
 
 }  // namespace
 
+namespace {
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+size_t digitRunEnd(const std::string& text, size_t start) {
+    while (start < text.size() && isDigit(text[start])) ++start;
+    return start;
+}
+
+// The run's value as text without leading zeros, so that equal values compare equal.
+std::string runValue(const std::string& text, size_t start, size_t end) {
+    while (start + 1 < end && text[start] == '0') ++start;
+    return text.substr(start, end - start);
+}
+
+}  // namespace
+
 bool naturalLess(const std::string& a, const std::string& b) {
     size_t i = 0;
     size_t j = 0;
-    auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
     while (i < a.size() && j < b.size()) {
         if (isDigit(a[i]) && isDigit(b[j])) {
-            size_t endA = i;
-            size_t endB = j;
-            while (endA < a.size() && isDigit(a[endA])) ++endA;
-            while (endB < b.size() && isDigit(b[endB])) ++endB;
-            size_t startA = i;
-            size_t startB = j;
-            while (startA + 1 < endA && a[startA] == '0') ++startA;
-            while (startB + 1 < endB && b[startB] == '0') ++startB;
-            const std::string numberA = a.substr(startA, endA - startA);
-            const std::string numberB = b.substr(startB, endB - startB);
-            if (numberA.size() != numberB.size()) return numberA.size() < numberB.size();
-            if (numberA != numberB) return numberA < numberB;
+            const size_t endA = digitRunEnd(a, i);
+            const size_t endB = digitRunEnd(b, j);
+            const std::string valueA = runValue(a, i, endA);
+            const std::string valueB = runValue(b, j, endB);
+            if (valueA.size() != valueB.size()) return valueA.size() < valueB.size();
+            if (valueA != valueB) return valueA < valueB;
             i = endA;
             j = endB;
-        } else {
-            if (a[i] != b[j]) return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[j]);
-            ++i;
-            ++j;
+            continue;
         }
+        if (a[i] != b[j]) return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[j]);
+        ++i;
+        ++j;
     }
-    if ((a.size() - i) != (b.size() - j)) return a.size() - i < b.size() - j;
+    if (a.size() - i != b.size() - j) return a.size() - i < b.size() - j;
     return a < b;  // equal by value, as "ttyS01" and "ttyS1": any fixed order
 }
 
