@@ -1,0 +1,212 @@
+// The monitor beside other serial tools on a socat pty: picocom and the monitor keep
+// each other off a port they hold, and UUCP lock files of live processes are honoured.
+// Debian's picocom locks with flock only (no UUCP lock files), which is also what
+// keeps root out; TIOCEXCL keeps out only unprivileged openers.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "child_process.h"
+#include "console_capture.h"
+#include "serial/serial_platform_fake.h"
+#include "serial/serial_platform_linux.h"
+#include "serial/use_serial.h"
+#include "socat_pair.h"
+#include "temp_dir.h"
+
+namespace {
+
+using serial_test::ChildProcess;
+using serial_test::ConsoleCapture;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kWaitMs = 5000;
+constexpr char kInUse[] = "useSerial:: Selected COM port is already in use\n";
+
+// picocom as a user runs it, holding the port until stopped. Its input is a pipe that
+// stays open and silent: at the end of its input picocom would quit.
+std::unique_ptr<ChildProcess> picocomHolding(const std::string& port) {
+    return std::make_unique<ChildProcess>(
+        std::vector<std::string>{"sh", "-c", "sleep 30 | picocom --noreset \"$0\"", port});
+}
+
+// picocom started with no input: it opens the port, or says why not, and ends.
+struct PicocomAttempt {
+    int status;
+    std::string output;
+};
+PicocomAttempt picocomOnce(const std::string& port) {
+    ChildProcess picocom({"sh", "-c", "exec picocom --noreset --quiet \"$0\" </dev/null", port});
+    const int status = picocom.waitForExit(kWaitMs);
+    picocom.waitForOutput("\n", 100);  // whatever it wrote before it ended
+    return {status, picocom.output()};
+}
+
+// The process id that a shell reports for itself before it goes on.
+long shellPid(ChildProcess& shell) {
+    if (!shell.waitForOutput("\n", kWaitMs)) return -1;
+    return std::stol(shell.output());
+}
+
+// Where a UUCP lock for the port might be: its own name and its device node's.
+std::vector<std::string> lockNames(const std::string& port) {
+    return {"LCK.." + std::filesystem::path(port).filename().string(),
+            "LCK.." + std::filesystem::canonical(port).filename().string()};
+}
+
+class OtherToolsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(dir.path().empty());
+        ASSERT_FALSE(locks.path().empty());
+        ASSERT_TRUE(pair.ready()) << "socat did not start: " << pair.log();
+        useSerial::linkState = SerialLinkState{};
+    }
+    void TearDown() override {
+        if (useSerial::linkState.connected) disconnectQuietly();
+        useSerial::linkState = SerialLinkState{};
+        if (device >= 0) close(device);
+    }
+
+    serial::LinuxPlatformConfig config() {
+        serial::LinuxPlatformConfig settings;
+        settings.lockDirs = {locks.path()};
+        settings.sleep = [this](uint32_t ms) { sleeps.push_back(ms); };
+        return settings;
+    }
+
+    void connectQuietly() {
+        ConsoleCapture quiet;
+        useSerial().connect(pair.portPath(), 115200);
+        ASSERT_TRUE(useSerial::linkState.connected) << quiet.out() << quiet.err();
+    }
+    void disconnectQuietly() {
+        ConsoleCapture quiet;
+        useSerial().disconnect();
+    }
+
+    // The device end stays open for the whole test, as a plugged-in device would.
+    void deviceSends(const std::string& bytes) {
+        if (device < 0) device = open(pair.devicePath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        ASSERT_GE(device, 0);
+        ASSERT_EQ(write(device, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    }
+
+    // What the monitor reads from the port until it has count bytes or time is up.
+    std::string monitorReceives(size_t count) {
+        std::string received;
+        char buffer[256];
+        const auto deadline = Clock::now() + std::chrono::milliseconds(kWaitMs);
+        while (received.size() < count && Clock::now() < deadline) {
+            useSerial::linkState.bytesRead = 0;
+            if (!useSerial().readData(buffer, sizeof buffer)) break;
+            received.append(buffer, useSerial::linkState.bytesRead);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return received;
+    }
+
+    serial_test::TempDir dir;
+    serial_test::TempDir locks;
+    serial_test::SocatPair pair{dir.path()};
+    int device = -1;
+    std::vector<uint32_t> sleeps;
+    serial::LinuxSerialPlatform platform{config()};
+    serial::ScopedPlatform scoped{platform};
+};
+
+TEST_F(OtherToolsTest, ConnectIsRefusedWhilePicocomHoldsThePort) {
+    auto picocom = picocomHolding(pair.portPath());
+    ASSERT_TRUE(picocom->waitForOutput("Terminal ready", kWaitMs))
+        << "picocom (Debian package picocom) did not take the port: " << picocom->output();
+    {
+        ConsoleCapture console;
+        useSerial().connect(pair.portPath(), 115200);
+        EXPECT_EQ(console.err(), kInUse);
+        EXPECT_EQ(console.out(), "");
+    }
+    EXPECT_FALSE(useSerial::linkState.connected);
+    EXPECT_EQ(useSerial::linkState.portHandle, serial::kNoPort);
+    EXPECT_TRUE(sleeps.empty());
+
+    // The refused attempt left picocom's line as it was: the device still reaches it.
+    deviceSends("still picocom's\n");
+    EXPECT_TRUE(picocom->waitForOutput("still picocom's", kWaitMs)) << picocom->output();
+
+    picocom.reset();
+    for (const auto& dir : {"/var/lock", "/run/lock"}) {
+        for (const auto& name : lockNames(pair.portPath())) {
+            EXPECT_FALSE(std::filesystem::exists(std::string(dir) + "/" + name)) << "picocom left " << name;
+        }
+    }
+    connectQuietly();
+}
+
+TEST_F(OtherToolsTest, PicocomCannotOpenThePortWhileTheMonitorHoldsIt) {
+    connectQuietly();
+    const PicocomAttempt refused = picocomOnce(pair.portPath());
+    EXPECT_EQ(refused.status, 1) << refused.output;
+    // Root gets past TIOCEXCL, so there the flock is what refuses.
+    const std::string reason = geteuid() == 0 ? "cannot lock " + pair.portPath() + ": Resource temporarily unavailable"
+                                              : "cannot open " + pair.portPath() + ": Device or resource busy";
+    EXPECT_NE(refused.output.find("FATAL: " + reason), std::string::npos) << refused.output;
+
+    // picocom's try took nothing from the monitor's line.
+    EXPECT_TRUE(useSerial::linkState.connected);
+    deviceSends("still the monitor's\n");
+    EXPECT_EQ(monitorReceives(20), "still the monitor's\n");
+
+    disconnectQuietly();
+    const PicocomAttempt allowed = picocomOnce(pair.portPath());
+    EXPECT_EQ(allowed.status, 0) << allowed.output;
+}
+
+TEST_F(OtherToolsTest, UucpLockOfALiveProcessKeepsTheMonitorOffAndOneOfADeadProcessDoesNot) {
+    ChildProcess live({"sh", "-c", "echo $$; exec sleep 30"});
+    ChildProcess ended({"sh", "-c", "echo $$"});
+    const long livePid = shellPid(live);
+    const long deadPid = shellPid(ended);
+    ASSERT_GT(livePid, 0);
+    ASSERT_GT(deadPid, 0);
+    ASSERT_EQ(ended.waitForExit(kWaitMs), 0);  // reaped: its id names no process now
+
+    const std::vector<std::string> names = lockNames(pair.portPath());
+    ASSERT_NE(names[0], names[1]);
+    for (const auto& name : names) {
+        for (const long pid : {livePid, deadPid}) {
+            SCOPED_TRACE(name + " naming " + std::to_string(pid));
+            const bool held = pid == livePid;
+            char content[16];
+            std::snprintf(content, sizeof content, "%10ld\n", pid);  // the usual text form
+            const std::string lockPath = locks.path() + "/" + name;
+            std::ofstream(lockPath) << content;
+            sleeps.clear();
+            {
+                ConsoleCapture console;
+                useSerial().connect(pair.portPath(), 115200);
+                EXPECT_EQ(console.err(), held ? std::string(kInUse)
+                                              : "useSerial:: Successfully connected to " + pair.portPath() + "\n");
+                EXPECT_EQ(console.out(), "");
+            }
+            EXPECT_EQ(useSerial::linkState.connected, !held);
+            EXPECT_EQ(sleeps, held ? std::vector<uint32_t>{} : std::vector<uint32_t>{1000});
+            if (useSerial::linkState.connected) disconnectQuietly();
+
+            // The lock is the other program's: the monitor neither removes nor rewrites it.
+            std::stringstream kept;
+            kept << std::ifstream(lockPath).rdbuf();
+            EXPECT_EQ(kept.str(), content);
+            std::filesystem::remove(lockPath);
+        }
+    }
+}
+
+}  // namespace
