@@ -91,6 +91,11 @@ class WindowTest(unittest.TestCase):
         status, _, err = program.close()
         self.assertEqual(status, 0, err)
 
+    def test_without_opengl_exits_1_silently(self):
+        with x_display.VirtualDisplay(extra_args=["-extension", "GLX"]) as no_gl:
+            result = subprocess.run([PROGRAM], env=no_gl.env(), capture_output=True, timeout=30)
+        self.assertEqual((result.returncode, result.stdout, result.stderr), (1, b"", b""))
+
     def test_without_a_display_exits_1_silently(self):
         environment = {k: v for k, v in os.environ.items() if k != "DISPLAY"}
         result = subprocess.run([PROGRAM], env=environment, capture_output=True, timeout=30)

@@ -12,8 +12,9 @@ WINDOW_TITLE = "Ostevan's Serial Monitor - Quillmarsh"
 class VirtualDisplay:
     """An Xvfb server on a free display number, stopped on exit."""
 
-    def __init__(self, width=1920, height=1080):
+    def __init__(self, width=1920, height=1080, extra_args=()):
         self._size = f"{width}x{height}x24"
+        self._extra_args = list(extra_args)
         self._server = None
         self.name = None
 
@@ -21,7 +22,7 @@ class VirtualDisplay:
         read_end, write_end = os.pipe()
         self._server = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0", self._size,
-             "-nolisten", "tcp", "-noreset"],
+             "-nolisten", "tcp", "-noreset", *self._extra_args],
             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         with os.fdopen(read_end) as announced:
