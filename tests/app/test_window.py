@@ -75,13 +75,14 @@ class WindowTest(unittest.TestCase):
             hints = size_hints(self.display.name, program.window.id)
             self.assertEqual(hints, {"minimum": (1280, 720), "maximum": (1280, 720)})
 
-            expected = {over_clear((*CLEAR_RGB, 1.0)), over_clear(WINDOW_BG)}
-            near = lambda rgb: any(all(abs(a - b) <= 3 for a, b in zip(rgb, e)) for e in expected)
+            # A black clear colour would give (14, 14, 14) here, an unrendered window black.
+            expected = over_clear(WINDOW_BG)
+            near = lambda rgb: all(abs(a - b) <= 2 for a, b in zip(rgb, expected))
             seen = x_display.wait_for(lambda: near(x_display.pixel(program.window, 4, 4)))
             x_display.screenshot(self.display.name, program.window.id,
                                  os.path.join(ARTIFACTS, "window.png"))
             self.assertTrue(seen, f"background {x_display.pixel(program.window, 4, 4)}, "
-                                  f"expected one of {expected}")
+                                  f"expected {expected}")
         finally:
             status, _, err = program.close()
         self.assertEqual(status, 0, err)
