@@ -1,0 +1,171 @@
+"""The real program on a virtual display, driven as a user drives it.
+
+Input goes through xdotool (the X test extension, as from a real mouse and keyboard);
+what the program shows is read back from the window's pixels, and what it writes is
+collected from its standard output and standard error, line by line.
+"""
+
+import ctypes
+import os
+import signal
+import subprocess
+import sys
+import threading
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "support"))
+import x_display  # noqa: E402
+
+from layout import NEUTRAL  # noqa: E402
+
+from Xlib import X  # noqa: E402
+
+# Waits are for conditions; their limits only bound a broken run on a loaded machine.
+WAIT_SECONDS = 60.0
+
+
+def _die_with_parent():
+    PR_SET_PDEATHSIG = 1
+    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGKILL)
+
+
+def start_child(args, **kwargs):
+    """A child process that the kernel kills if this test process dies first."""
+    return subprocess.Popen(args, preexec_fn=_die_with_parent, **kwargs)
+
+
+class ConsoleStream:
+    """Everything a pipe delivers, kept as lines (bytes, without their line feed)."""
+
+    def __init__(self, pipe):
+        self._pipe = pipe
+        self._data = bytearray()
+        self._changed = threading.Condition()
+        self._closed = False
+        self._reader = threading.Thread(target=self._read, daemon=True)
+        self._reader.start()
+
+    def _read(self):
+        while True:
+            chunk = os.read(self._pipe.fileno(), 65536)
+            with self._changed:
+                if not chunk:
+                    self._closed = True
+                    self._changed.notify_all()
+                    return
+                self._data += chunk
+                self._changed.notify_all()
+
+    def lines(self):
+        """The complete lines so far."""
+        with self._changed:
+            return bytes(self._data).split(b"\n")[:-1]
+
+    def wait_for(self, condition, timeout=WAIT_SECONDS):
+        """The lines once condition(lines) holds; None after timeout or at the end of the stream."""
+        deadline = time.monotonic() + timeout
+        with self._changed:
+            while True:
+                lines = bytes(self._data).split(b"\n")[:-1]
+                if condition(lines):
+                    return lines
+                left = deadline - time.monotonic()
+                if left <= 0 or self._closed:
+                    return None
+                self._changed.wait(left)
+
+    def finish(self, timeout=WAIT_SECONDS):
+        self._reader.join(timeout)
+        return self.lines(), bytes(self._data).endswith(b"\n") or not self._data
+
+
+class MonitorSession:
+    """One run of the program: its window, its console and the user's input devices."""
+
+    def __init__(self, program, display):
+        self.display = display
+        self.process = start_child([program], env=display.env(), stdout=subprocess.PIPE,
+                                   stderr=subprocess.PIPE)
+        self.stdout = ConsoleStream(self.process.stdout)
+        self.stderr = ConsoleStream(self.process.stderr)
+        try:
+            self.connection, self.window = x_display.wait_for_window(display.name, timeout=WAIT_SECONDS)
+        except AssertionError:
+            self.kill()
+            raise
+        # With no window manager, nothing gives the window the keyboard: the user's click
+        # into it would. GLFW reads the pointer only while its window has the focus.
+        self._xdotool("windowfocus", "--sync", str(self.window.id))
+        self.move(*NEUTRAL)
+
+    # -- input -------------------------------------------------------------------
+
+    def _xdotool(self, *args):
+        subprocess.run(["xdotool", *args], env=self.display.env(), check=True,
+                       stdout=subprocess.DEVNULL, timeout=WAIT_SECONDS)
+
+    def move(self, x, y):
+        self._xdotool("mousemove", "--window", str(self.window.id), "--sync", str(x), str(y))
+
+    def click(self, x, y):
+        self.move(x, y)
+        self._xdotool("click", "1")
+
+    def wheel_down(self, x, y, notches):
+        self.move(x, y)
+        self._xdotool("click", "--repeat", str(notches), "--delay", "30", "5")
+
+    def type(self, text):
+        self._xdotool("type", "--delay", "30", text)
+
+    # The GUI samples which keys are down once a frame: a key pressed and released
+    # between two frames goes unseen, so a key is held until its effect shows.
+    def key_down(self, name):
+        self._xdotool("keydown", name)
+
+    def key_up(self, name):
+        self._xdotool("keyup", name)
+
+    # -- what the window shows -----------------------------------------------------
+
+    def red_rows(self, left, top, right, bottom):
+        """The red channel of the window's rectangle left..right, top..bottom, a bytes per row."""
+        width = right - left
+        data = self.window.get_image(left, top, width, bottom - top, X.ZPixmap, 0xFFFFFFFF).data
+        stride = width * 4
+        return [data[offset + 2:offset + stride:4] for offset in range(0, len(data), stride)]
+
+    def pixel(self, x, y):
+        return x_display.pixel(self.window, x, y)
+
+    def screenshot(self, path):
+        x_display.screenshot(self.display.name, self.window.id, path)
+
+    def wait_until(self, condition, what, timeout=WAIT_SECONDS):
+        """what: the awaited state, or a function that tells it with what was seen."""
+        result = x_display.wait_for(condition, timeout)
+        if not result:
+            told = what() if callable(what) else what
+            raise AssertionError(f"the window did not show {told} within {timeout:.0f} s")
+        return result
+
+    # -- the end -------------------------------------------------------------------
+
+    def close(self, timeout=WAIT_SECONDS):
+        """Ask to close the window as a window manager does; the exit status."""
+        x_display.request_close(self.connection, self.window)
+        try:
+            status = self.process.wait(timeout)
+        finally:
+            self.kill()
+        return status
+
+    def kill(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+        connection = getattr(self, "connection", None)
+        if connection is not None:
+            connection.close()
+            self.connection = None
+

@@ -1,0 +1,231 @@
+"""The real program, end to end, with a USB serial adapter made of a socat pty.
+
+Runs inside a private mount namespace (see in_private_namespace.sh): a fake sysfs
+and /dev there make the pty appear as /dev/ttyUSB9 behind an FT232R, and the
+program finds it as it would find a real adapter.
+"""
+
+import os
+import sys
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "support"))
+import x_display  # noqa: E402
+
+import layout  # noqa: E402
+import screen_text  # noqa: E402
+from fake_machine import FakeMachine  # noqa: E402
+from monitor_session import MonitorSession  # noqa: E402
+from virtual_adapter import VirtualAdapter  # noqa: E402
+
+PROGRAM = os.environ["SERIAL_MONITOR_BIN"]
+ARTIFACTS = os.environ.get("TEST_ARTIFACT_DIR", os.getcwd())
+
+ADAPTER = "FT232R USB UART - /dev/ttyUSB9 (COM1)"
+PORT_LIST = [b"Adding device with friendly name: " + ADAPTER.encode(),
+             b"Available port: " + ADAPTER.encode(),
+             b"com_ports_list size: 1"]
+INITIAL_HISTORY = "Serial monitor loaded correctly. \n"
+
+# What the device sends, one burst at a time, and what the panel shows of it.
+DEVICE_BURSTS = [
+    b"hello\n",
+    b"line two\n",
+    b"T=1\rT=2\rT=3\r",                   # a device that ends its lines with CR alone
+    b"%s%n%x\n",                          # shown as it is, never taken as a format
+    b"before\0after\n",                   # the zero byte is left out, the rest shown
+    b"0123456789" * 29 + b"012345678\n",  # 300 bytes at once, more than one read takes
+]
+TYPED = "AT+ID? 25% ok"
+SENT_BY_BUTTON = "ping"
+
+
+class ConsoleScript:
+    """The lines a stream must have shown so far, in order; checked as the run goes."""
+
+    def __init__(self, test, stream, name):
+        self._test, self._stream, self._name = test, stream, name
+        self.expected = []
+
+    def expect(self, *lines):
+        self.expected += lines
+        count = len(self.expected)
+        seen = self._stream.wait_for(lambda shown: len(shown) >= count)
+        shown = self._stream.lines()
+        self._test.assertIsNotNone(seen, f"{self._name}: waited for {self.expected[len(shown):]}, "
+                                         f"got only {shown}")
+        self._test.assertEqual(shown[:count], self.expected, f"{self._name} so far")
+
+    def check_complete(self):
+        lines, ends_with_newline = self._stream.finish()
+        self._test.assertEqual(lines, self.expected, f"all of {self._name}")
+        self._test.assertTrue(ends_with_newline, f"{self._name} ends inside a line")
+
+
+class EndToEndTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        # X first: the server keeps what it opened of the machine's /dev.
+        cls.display = x_display.VirtualDisplay().__enter__()
+        try:
+            cls.machine = FakeMachine().__enter__()
+        except BaseException:
+            cls.display.__exit__(None, None, None)
+            raise
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.machine.__exit__(None, None, None)
+        cls.display.__exit__(None, None, None)
+
+    def setUp(self):
+        self.adapter = VirtualAdapter(self.machine.work_dir, self.id().rsplit(".", 1)[-1])
+        self.adapter.__enter__()
+        self.addCleanup(self.adapter.__exit__, None, None, None)
+        self.machine.plug_adapter(self.adapter.port_path)
+        self.session = MonitorSession(PROGRAM, self.display)
+        self.addCleanup(self.session.kill)
+        self.out = ConsoleScript(self, self.session.stdout, "standard output")
+        self.err = ConsoleScript(self, self.session.stderr, "standard error")
+        # The first frame pauses, then lists the ports.
+        self.out.expect(*PORT_LIST)
+        self.wait_for_history(INITIAL_HISTORY, "the initial line")
+
+    def shot(self, name):
+        self.session.screenshot(os.path.join(ARTIFACTS, f"e2e-{name}.png"))
+
+    # -- steps a user takes ------------------------------------------------------------
+
+    def open_popup(self, combo, margin, what):
+        self.session.click(*combo)
+        self.session.wait_until(lambda: screen_text.popup_at(self.session, margin), what)
+
+    def choose_adapter(self):
+        self.open_popup(layout.PORT_COMBO, layout.PORT_POPUP_MARGIN, "the port list open")
+        self.shot("port-list")
+        self.session.click(*layout.PORT_FIRST_ENTRY)
+        self.out.expect(b"COM Port0")
+
+    def choose_115200(self):
+        session = self.session
+        self.open_popup(layout.BAUD_COMBO, layout.BAUD_POPUP_MARGIN, "the baud rates open")
+        # 115200 lies below the popup's eight rows: the wheel brings the list's end into view.
+        session.wheel_down(780, 150, 5)
+        session.wait_until(lambda: screen_text.scroll_grab_at(session, layout.BAUD_SCROLL_GRAB_BOTTOM),
+                           "the baud rates scrolled to their end")
+        self.shot("baud-rates")
+        session.click(*layout.BAUD_115200_SCROLLED)
+        self.out.expect(b"Baud: 115200")
+
+    def connect(self):
+        self.session.click(*layout.CONNECT)
+        self.err.expect(b"useSerial:: Successfully connected to COM1")
+
+    def disconnect(self):
+        self.session.click(*layout.DISCONNECT)
+        self.out.expect(b"useSerial:: Successfully disconnected from COM1")
+
+    def click_input_field(self, characters_in_it):
+        self.session.click(*layout.INPUT_CLICK)
+        self.session.wait_until(lambda: screen_text.caret_after(self.session, characters_in_it),
+                                f"the caret after {characters_in_it} characters")
+
+    def move_off_input_field(self):
+        """The pointer leaves the field, and its tooltip goes; the field keeps the keyboard."""
+        session = self.session
+        tooltip_shown = lambda: screen_text.popup_at(session, layout.INPUT_TOOLTIP_POINT)
+        session.wait_until(tooltip_shown, "the input field's tooltip")
+        session.move(*layout.NEUTRAL)
+        session.wait_until(lambda: not tooltip_shown(), "the tooltip gone")
+
+    def type_text(self, text):
+        self.session.type(text)
+        self.session.wait_until(lambda: screen_text.caret_after(self.session, len(text)),
+                                f"{text!r} typed")
+
+    def choose_both_nl_and_cr(self):
+        self.open_popup(layout.EOL_COMBO, layout.EOL_POPUP_MARGIN, "the end-of-line choices open")
+        self.shot("end-of-line")
+        self.session.click(*layout.EOL_BOTH)
+        self.out.expect(b"Selected end of line: Both NL & CR", b"End Of Line3")
+
+    def wait_for_history(self, text, what):
+        expected = screen_text.history_lines(text) + [0]  # and nothing below it
+        seen = []
+
+        def shown():
+            seen[:] = screen_text.history_columns(self.session, len(expected))
+            return seen == expected
+        self.session.wait_until(shown, lambda: f"{what}: characters per line {expected}, last seen {seen}")
+
+    # -- the tests -----------------------------------------------------------------------
+
+    def test_a_user_connects_watches_sends_clears_disconnects_and_closes(self):
+        session, adapter = self.session, self.adapter
+        session.click(*layout.REFRESH)
+        self.out.expect(b"Refresh button was pressed once ", b"", *PORT_LIST)
+        self.choose_adapter()
+        self.choose_115200()
+        self.connect()
+
+        history = INITIAL_HISTORY
+        for burst in DEVICE_BURSTS:
+            adapter.send(burst)
+            history += burst.decode().replace("\0", "")
+            self.wait_for_history(history, f"what the device sent up to {burst[:12]!r}")
+        self.shot("received")
+
+        self.click_input_field(0)
+        self.type_text(TYPED)
+        self.choose_both_nl_and_cr()
+        # Choosing took the field's focus: back into it, the text still there, and Enter.
+        self.click_input_field(len(TYPED))
+        self.move_off_input_field()
+        self.shot("typed")
+        session.key_down("Return")
+        self.out.expect(b"Before concatenation: ", b"After concatenation: " + TYPED.encode() + b"\r", b"",
+                        b"Sending input over serial")
+        session.key_up("Return")
+        self.assertEqual(adapter.receive(len(TYPED) + 2), TYPED.encode() + b"\r\n")
+
+        self.click_input_field(0)
+        self.type_text(SENT_BY_BUTTON)
+        session.click(*layout.SEND)
+        self.out.expect(b"Send button pressed", b"Sending input over serial")
+        self.assertEqual(adapter.receive(len(SENT_BY_BUTTON)), SENT_BY_BUTTON.encode())
+
+        session.click(*layout.CLEAR)
+        self.wait_for_history("History cleared\n", "the cleared history")
+        self.shot("cleared")
+        self.disconnect()
+        self.assertEqual(adapter.pending(), b"", "bytes the device was not meant to get")
+
+        self.assertEqual(session.close(), 0)
+        self.out.check_complete()
+        self.err.check_complete()
+
+    def test_unplugging_the_adapter_while_connected_leaves_the_program_running(self):
+        session = self.session
+        self.choose_adapter()
+        self.connect()
+        self.adapter.send(b"before unplug\n")
+        self.wait_for_history(INITIAL_HISTORY + "before unplug\n", "what the device sent")
+
+        self.adapter.unplug()
+        failure = b"useSerial:: Failed to clear comm error. Error code: 5"
+        failing = session.stderr.wait_for(lambda lines: len(lines) > 1)
+        self.assertIsNotNone(failing, "no line told of the lost port")
+        self.assertEqual(failing[1], failure)
+        self.shot("unplugged")
+        self.assertIsNone(session.process.poll(), "the program ended when the adapter went")
+
+        self.disconnect()
+        self.assertEqual(session.close(), 0)
+        self.out.check_complete()
+        lines, _ = session.stderr.finish()
+        self.assertEqual(lines[0], b"useSerial:: Successfully connected to COM1")
+        self.assertEqual(set(lines[1:]), {failure}, "standard error after the unplug")
+
+
+if __name__ == "__main__":
+    unittest.main()

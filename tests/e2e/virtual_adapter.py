@@ -1,0 +1,78 @@
+"""A serial adapter made of a socat pty pair.
+
+One pty is the device: the test reads and writes it in raw mode. The other is the
+adapter's port, which the monitor opens as /dev/ttyUSB9. Stopping socat is pulling
+the adapter out: both ptys hang up.
+"""
+
+import os
+import select
+import subprocess
+import time
+import tty
+
+from monitor_session import WAIT_SECONDS, start_child
+
+
+class VirtualAdapter:
+    def __init__(self, work_dir, name):
+        self._device_link = os.path.join(work_dir, name + "-device")
+        self._port_link = os.path.join(work_dir, name + "-port")
+        self._socat = None
+        self._device = None
+        self.port_path = None
+
+    def __enter__(self):
+        self._socat = start_child(
+            ["socat", "-d", "-d",
+             f"pty,raw,echo=0,link={self._device_link}", f"pty,raw,echo=0,link={self._port_link}"],
+            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        deadline = time.monotonic() + WAIT_SECONDS
+        while not (os.path.lexists(self._device_link) and os.path.lexists(self._port_link)):
+            if self._socat.poll() is not None:
+                raise RuntimeError(f"socat ended with status {self._socat.returncode}")
+            if time.monotonic() > deadline:
+                raise RuntimeError("socat made no pty pair")
+            time.sleep(0.02)
+        self.port_path = os.readlink(self._port_link)
+        self._device = os.open(self._device_link, os.O_RDWR | os.O_NOCTTY | os.O_NONBLOCK)
+        # No echo, no CR/LF translation: the device sees the bytes as sent.
+        tty.setraw(self._device)
+        return self
+
+    def __exit__(self, *exc):
+        self.unplug()
+
+    def unplug(self):
+        if self._device is not None:
+            os.close(self._device)
+            self._device = None
+        if self._socat is not None:
+            if self._socat.poll() is None:
+                self._socat.kill()
+            self._socat.wait()
+            self._socat = None
+
+    def send(self, data):
+        """Writes all of data in one write, as a device sends a burst."""
+        written = os.write(self._device, data)
+        if written != len(data):
+            raise AssertionError(f"the device side took {written} of {len(data)} bytes")
+
+    def receive(self, count, timeout=WAIT_SECONDS):
+        """The next count bytes from the monitor, or fewer if they do not come in time."""
+        received = b""
+        deadline = time.monotonic() + timeout
+        while len(received) < count:
+            left = deadline - time.monotonic()
+            if left <= 0 or not select.select([self._device], [], [], left)[0]:
+                break
+            received += os.read(self._device, count - len(received))
+        return received
+
+    def pending(self):
+        """What has arrived and not been read."""
+        try:
+            return os.read(self._device, 65536)
+        except BlockingIOError:
+            return b""
