@@ -14,14 +14,14 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <iostream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "console_capture.h"
+#include "device_end.h"
 #include "gui/monitor_state.h"
 #include "gui/receive_history.h"
 #include "serial/serial_platform.h"
@@ -300,36 +300,26 @@ struct RunFigures {
     std::string fault;
 };
 
-int openEnd(const std::string& path, int access) {
-    return open(path.c_str(), access | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-}
-
 // Connects the monitor's link to the port through the given platform; the console
 // lines of connect and disconnect are kept out of the figures.
 bool connectQuietly(const std::string& port, std::string& console) {
-    std::ostringstream lines;
-    std::streambuf* savedErr = std::cerr.rdbuf(lines.rdbuf());
-    std::streambuf* savedOut = std::cout.rdbuf(lines.rdbuf());
+    test_support::ConsoleCapture lines;
     useSerial::linkState = SerialLinkState{};
     useSerial().connect(port, 2000000);
-    std::cerr.rdbuf(savedErr);
-    std::cout.rdbuf(savedOut);
-    console = lines.str();
+    console = lines.out() + lines.err();
     return useSerial::linkState.connected;
 }
 
 void disconnectQuietly() {
-    std::ostringstream lines;
-    std::streambuf* savedOut = std::cout.rdbuf(lines.rdbuf());
+    test_support::ConsoleCapture quiet;
     useSerial().disconnect();
-    std::cout.rdbuf(savedOut);
 }
 
 RunFigures measure(uint32_t rate) {
     RunFigures figures;
     figures.rate = rate;
-    serial_test::TempDir monitorDir, plainDir, locks;
-    serial_test::SocatPair monitorPair(monitorDir.path()), plainPair(plainDir.path());
+    test_support::TempDir monitorDir, plainDir, locks;
+    test_support::SocatPair monitorPair(monitorDir.path()), plainPair(plainDir.path());
     if (!monitorPair.ready() || !plainPair.ready()) {
         figures.fault = "socat did not start: " + monitorPair.log() + plainPair.log();
         return figures;
@@ -341,10 +331,9 @@ RunFigures measure(uint32_t rate) {
     serial::installPlatform(&platform);
     auto state = std::make_unique<MonitorState>();
     std::string console;
-    const int monitorDevice = openEnd(monitorPair.devicePath(), O_WRONLY);
-    const int plainDevice = openEnd(plainPair.devicePath(), O_WRONLY);
-    const int plainPort = openEnd(plainPair.portPath(), O_RDONLY);
-    if (monitorDevice < 0 || plainDevice < 0 || plainPort < 0) {
+    const test_support::DeviceEnd monitorDevice(monitorPair.devicePath()), plainDevice(plainPair.devicePath());
+    const int plainPort = open(plainPair.portPath().c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (!monitorDevice.isOpen() || !plainDevice.isOpen() || plainPort < 0) {
         figures.fault = std::string("cannot open a pty end: ") + std::strerror(errno);
     } else if (!connectQuietly(monitorPair.portPath(), console)) {
         figures.fault = "connect failed: " + console;
@@ -353,9 +342,9 @@ RunFigures measure(uint32_t rate) {
         std::atomic<bool> monitorWriterDone{false}, plainWriterDone{false};
         const auto start = Clock::now() + std::chrono::milliseconds(100);
         const Schedule schedule{start, start + kRunTime};
-        std::thread monitorWriter(runWriter, monitorDevice, rate, schedule, std::ref(monitorLog),
+        std::thread monitorWriter(runWriter, monitorDevice.fd(), rate, schedule, std::ref(monitorLog),
                                   std::ref(figures.monitorWriter), std::ref(monitorWriterDone));
-        std::thread plainWriter(runWriter, plainDevice, rate, schedule, std::ref(plainLog),
+        std::thread plainWriter(runWriter, plainDevice.fd(), rate, schedule, std::ref(plainLog),
                                 std::ref(figures.plainWriter), std::ref(plainWriterDone));
         std::thread plainReader(runPlainReader, plainPort, std::cref(plainLog), std::cref(plainWriterDone), schedule,
                                 std::ref(figures.plain));
@@ -365,9 +354,7 @@ RunFigures measure(uint32_t rate) {
         plainReader.join();
         disconnectQuietly();
     }
-    for (const int fd : {monitorDevice, plainDevice, plainPort}) {
-        if (fd >= 0) close(fd);
-    }
+    if (plainPort >= 0) close(plainPort);
     serial::installPlatform(nullptr);
     return figures;
 }

@@ -9,6 +9,8 @@
 
 namespace {
 
+using test_support::ConsoleCapture;
+
 TEST(ConnectionControls, BaudRatesInOfferedOrder) {
     const std::vector<int32_t> expected = {300,    600,    750,    1200,   2400,   4800,    9600,
                                            19200,  31250,  38400,  57600,  74880,  115200,  230400,
@@ -46,10 +48,10 @@ TEST(ConnectionControls, PortChoiceIsLoggedOnceAfterAPress) {
         state.selectedPort = c.selected;
         ConsoleCapture console;
         notePortEntry(state, c.lastItemHovered);
-        EXPECT_EQ(console.text(), c.line) << c.armed << c.atOpen << c.selected << c.lastItemHovered;
-        if (console.text().empty()) continue;
+        EXPECT_EQ(console.out(), c.line) << c.armed << c.atOpen << c.selected << c.lastItemHovered;
+        if (console.out().empty()) continue;
         notePortEntry(state, false);  // the line disarmed the log
-        EXPECT_EQ(console.text(), c.line);
+        EXPECT_EQ(console.out(), c.line);
     }
 }
 
@@ -76,7 +78,7 @@ TEST(ConnectionControls, BaudRateIsLoggedOnceWhenThePopupCloses) {
     noteBaudPopup(state, true);
     noteBaudPopup(state, false);
     noteBaudPopup(state, false);
-    EXPECT_EQ(console.text(), "Baud: 115200\n");
+    EXPECT_EQ(console.out(), "Baud: 115200\n");
 }
 
 }  // namespace

@@ -4,9 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <iostream>
-#include <sstream>
-
+#include "console_capture.h"
 #include "serial/port_list.h"
 #include "serial/serial_platform_fake.h"
 #include "serial/use_serial.h"
@@ -26,11 +24,9 @@ protected:
 
     // Opens COM1 directly; its console line is not part of any test.
     void connectLink() {
-        std::ostringstream quiet;
-        std::streambuf* saved = std::cerr.rdbuf(quiet.rdbuf());
+        test_support::ConsoleCapture quiet;
         useSerial().connect("COM1", 9600);
-        std::cerr.rdbuf(saved);
-        ASSERT_TRUE(useSerial::linkState.connected) << quiet.str();
+        ASSERT_TRUE(useSerial::linkState.connected) << quiet.err();
     }
 
     serial::FakeSerialPlatform platform;

@@ -3,38 +3,44 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "console_capture.h"
+#include "device_end.h"
 #include "headless_gui.h"
-#include "pty_pair.h"
 #include "serial/port_list.h"
 #include "serial/serial_platform_linux.h"
 #include "serial/use_serial.h"
+#include "socat_pair.h"
+#include "temp_dir.h"
 
 namespace {
+
+using test_support::ConsoleCapture;
+
+constexpr int kPatienceMs = 5000;
 
 class MonitorWindowOnPty : public testing::Test {
 protected:
     MonitorWindowOnPty() {
+        if (!pair_.ready()) throw std::runtime_error("socat made no pty pair: " + pair_.log());
+        if (!device_.isOpen()) throw std::runtime_error("the device end does not open");
         // An empty sysfs: the first frame lists nothing of the machine's own ports.
-        char pattern[] = "/tmp/monitor-sys-XXXXXX";
-        sysRoot_ = mkdtemp(pattern);
-        mkdir((sysRoot_ + "/class").c_str(), 0700);
-        mkdir((sysRoot_ + "/class/tty").c_str(), 0700);
+        mkdir((sysRoot_.path() + "/class").c_str(), 0700);
+        mkdir((sysRoot_.path() + "/class/tty").c_str(), 0700);
         serial::LinuxPlatformConfig config;
-        config.sysRoot = sysRoot_;
+        config.sysRoot = sysRoot_.path();
         config.sleep = [this](uint32_t ms) { sleeps.push_back(ms); };
         platform_ = std::make_unique<serial::LinuxSerialPlatform>(config);
         serial::installPlatform(platform_.get());
         useSerial::linkState = SerialLinkState();
         gui.frames(2);
-        useSerial().connect(pty.monitorEnd(), 115200);
+        useSerial().connect(pair_.portPath(), 115200);
         console.clear();
     }
 
@@ -43,9 +49,6 @@ protected:
         serial::installPlatform(nullptr);
         useSerial::linkState = SerialLinkState();
         com_ports_list.clear();
-        rmdir((sysRoot_ + "/class/tty").c_str());
-        rmdir((sysRoot_ + "/class").c_str());
-        rmdir(sysRoot_.c_str());
     }
 
     void commitByEnter(int eolIndex, const std::string& text) {
@@ -55,10 +58,12 @@ protected:
         gui.pressKey(ImGuiKey_Enter);
     }
 
-    std::string sysRoot_;
+    test_support::TempDir sysRoot_;
     std::unique_ptr<serial::LinuxSerialPlatform> platform_;
     std::vector<uint32_t> sleeps;
-    PtyPair pty;
+    test_support::TempDir ptyDir_;
+    test_support::SocatPair pair_{ptyDir_.path()};
+    test_support::DeviceEnd device_{pair_.devicePath()};
     MonitorState state;
     HeadlessGui gui{state};
     ConsoleCapture console;
@@ -84,14 +89,14 @@ TEST_F(MonitorWindowOnPty, DeviceReceivesTheLineWithEachEndOfLine) {
     gui.click(gui.monitorId("Send"));
     expectedBytes += "end";
     expectedConsole += "Send button pressed\nSending input over serial\n";
-    EXPECT_EQ(pty.receive(expectedBytes.size()), expectedBytes);
-    EXPECT_EQ(console.text(), expectedConsole);
+    EXPECT_EQ(device_.receive(expectedBytes.size(), kPatienceMs), expectedBytes);
+    EXPECT_EQ(console.out(), expectedConsole);
     EXPECT_EQ(sleeps, (std::vector<uint32_t>{500, 1000}));
 }
 
 TEST_F(MonitorWindowOnPty, WhatTheDeviceSendsShowsInTheHistory) {
     ASSERT_TRUE(useSerial::linkState.connected);
-    pty.send("sensor: 42\r\n");
+    ASSERT_TRUE(device_.writeAll("sensor: 42\r\n", kPatienceMs));
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     const std::string expected = "Serial monitor loaded correctly. \nsensor: 42\r\n";
     while (std::string(state.historyText) != expected && std::chrono::steady_clock::now() < deadline) gui.frame();

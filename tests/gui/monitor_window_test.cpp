@@ -12,6 +12,7 @@
 namespace {
 
 using serial::PlatformOp;
+using test_support::ConsoleCapture;
 
 class MonitorWindow : public FakeLinkTest {
 protected:
@@ -70,7 +71,7 @@ TEST_F(MonitorWindow, RefreshListLogsRebuildsTheListAndClearsTheChoice) {
     platform.addDevice("COM6", "Late adapter (COM6)");
     console.clear();
     clickOn("Refresh List");
-    EXPECT_EQ(console.text().rfind("Refresh button was pressed once \n\n", 0), 0u) << console.text();
+    EXPECT_EQ(console.out().rfind("Refresh button was pressed once \n\n", 0), 0u) << console.out();
     EXPECT_EQ(com_ports_list.size(), 6u);
     EXPECT_EQ(state.selectedPort, -1);
 }
@@ -78,7 +79,7 @@ TEST_F(MonitorWindow, RefreshListLogsRebuildsTheListAndClearsTheChoice) {
 TEST_F(MonitorWindow, ConnectWithNoPortChosenOnlyLogs) {
     start();
     clickOn("Connect");
-    EXPECT_EQ(console.text(), "UseImGUI:: No COM port selected!\n");
+    EXPECT_EQ(console.out(), "UseImGUI:: No COM port selected!\n");
     EXPECT_EQ(platform.callCount(PlatformOp::OpenExclusive), 0u);
 }
 
@@ -90,7 +91,7 @@ TEST_F(MonitorWindow, BaudPopupClosedWithoutAChoiceLogsTheUnchangedRate) {
     clickOn("Clear");  // anywhere outside the popup
     gui.frames(2);
     EXPECT_EQ(gui.openPopup(), nullptr);
-    EXPECT_EQ(console.text(), "Baud: 9600\n");
+    EXPECT_EQ(console.out(), "Baud: 9600\n");
 }
 
 TEST_F(MonitorWindow, BaudChosenIsLoggedOnceWhenThePopupHasClosed) {
@@ -98,7 +99,7 @@ TEST_F(MonitorWindow, BaudChosenIsLoggedOnceWhenThePopupHasClosed) {
     chooseInPopup("BAUD Rate", "115200");
     gui.frames(2);
     EXPECT_EQ(state.baudRate, 115200);
-    EXPECT_EQ(console.text(), "Baud: 115200\n");
+    EXPECT_EQ(console.out(), "Baud: 115200\n");
     EXPECT_NE(gui.glyphsDrawnBy(gui.monitorWindow()).find("115200BAUDRate"), std::string::npos);
 }
 
@@ -107,12 +108,12 @@ TEST_F(MonitorWindow, ChoosingThePortLogsItsIndexOnceAndTheSameChoiceAgainNothin
     choosePort(3);
     gui.frames(2);
     EXPECT_EQ(state.selectedPort, 3);
-    EXPECT_EQ(console.text(), "COM Port3\n");
+    EXPECT_EQ(console.out(), "COM Port3\n");
     EXPECT_NE(gui.glyphsDrawnBy(gui.monitorWindow()).find("USBSerial(COM4)COMPort"), std::string::npos);
     console.clear();
     choosePort(3);
     gui.frames(2);
-    EXPECT_EQ(console.text(), "");
+    EXPECT_EQ(console.out(), "");
 }
 
 TEST_F(MonitorWindow, ConnectAndDisconnectReachTheLink) {
@@ -127,7 +128,7 @@ TEST_F(MonitorWindow, ConnectAndDisconnectReachTheLink) {
     clickOn("Disconnect");
     EXPECT_FALSE(useSerial::linkState.connected);
     EXPECT_FALSE(platform.isOpen("COM3"));
-    EXPECT_EQ(console.text(), "useSerial:: Successfully disconnected from COM3\n");
+    EXPECT_EQ(console.out(), "useSerial:: Successfully disconnected from COM3\n");
 }
 
 TEST_F(MonitorWindow, TextFromTheDeviceShowsFromTheNextFrame) {
@@ -189,13 +190,13 @@ TEST_F(MonitorWindow, EnterCommitsOnlyAfterTheFieldWasClicked) {
     ASSERT_EQ(GImGui->ActiveId, gui.monitorId("##KeyboardInput"));
     gui.type("abc");
     gui.pressKey(ImGuiKey_Enter);
-    EXPECT_EQ(console.text(), "");
+    EXPECT_EQ(console.out(), "");
     EXPECT_STREQ(state.inputText, "abc");
 
     state.eolIndex = 1;
     clickOn("##KeyboardInput");
     gui.pressKey(ImGuiKey_Enter);
-    EXPECT_EQ(console.text(), "Before concatenation: \nAfter concatenation: abc\n\nSending input over serial\n");
+    EXPECT_EQ(console.out(), "Before concatenation: \nAfter concatenation: abc\n\nSending input over serial\n");
     EXPECT_EQ(platform.written(), "abc\n");
     EXPECT_STREQ(state.inputText, "");
 }
@@ -206,7 +207,7 @@ TEST_F(MonitorWindow, SendSendsTheTextAlone) {
     state.eolIndex = 3;
     typeInField("abc");
     clickOn("Send");
-    EXPECT_EQ(console.text(), "Send button pressed\nSending input over serial\n");
+    EXPECT_EQ(console.out(), "Send button pressed\nSending input over serial\n");
     EXPECT_EQ(platform.written(), "abc");
     EXPECT_STREQ(state.inputText, "");
 }
@@ -215,13 +216,13 @@ TEST_F(MonitorWindow, EndOfLinePopupLogsTheChoiceThenItsIndex) {
     start();
     chooseInPopup("##EndOfLine", "Carriage Return");
     gui.frames(2);
-    EXPECT_EQ(console.text(), "Selected end of line: Carriage Return\nEnd Of Line2\n");
+    EXPECT_EQ(console.out(), "Selected end of line: Carriage Return\nEnd Of Line2\n");
     EXPECT_EQ(state.eolIndex, 2);
     console.clear();
     clickOn("##EndOfLine");
     clickOn("Clear");
     gui.frames(2);
-    EXPECT_EQ(console.text(), "End Of Line2\n");
+    EXPECT_EQ(console.out(), "End Of Line2\n");
 }
 
 TEST_F(MonitorWindow, HoveringTheFieldShowsTheTooltip) {

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "console_capture.h"
 #include "fake_link.h"
 #include "gui/receive_history.h"
 
@@ -72,12 +73,14 @@ TEST_P(FailedCall, EndsTheFrameAndTheNextFrameReadsOn) {
     connectLink();
     platform.queueInput("first\n");
     platform.failNext(GetParam(), 5);
-    std::ostringstream failureLine;
-    std::streambuf* saved = std::cerr.rdbuf(failureLine.rdbuf());
-    receiveStep(state);
-    std::cerr.rdbuf(saved);
+    std::string failureLine;
+    {
+        test_support::ConsoleCapture console;
+        receiveStep(state);
+        failureLine = console.err();
+    }
     EXPECT_EQ(historyOf(state), kLoaded);
-    EXPECT_FALSE(failureLine.str().empty());
+    EXPECT_FALSE(failureLine.empty());
     receiveStep(state);
     EXPECT_EQ(historyOf(state), kLoaded + "first\n");
 }

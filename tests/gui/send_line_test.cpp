@@ -10,6 +10,8 @@
 
 namespace {
 
+using test_support::ConsoleCapture;
+
 void type(MonitorState& state, const std::string& text) {
     ASSERT_LT(text.size(), kInputFieldCapacity);
     std::memcpy(state.inputText, text.c_str(), text.size() + 1);
@@ -47,7 +49,7 @@ TEST_P(CommitByEnter, AppendsTheChosenSuffixAndLogsBeforeAndAfter) {
     EXPECT_STREQ(state.sendText, c.sent);
     EXPECT_STREQ(state.inputText, "");
     EXPECT_TRUE(state.sendPending);
-    EXPECT_EQ(console.text(),
+    EXPECT_EQ(console.out(),
               std::string("Before concatenation: earlier\r\n\nAfter concatenation: ") + c.sent + "\n");
 }
 
@@ -68,7 +70,7 @@ TEST(SendLine, SendCommitsTheTextAloneWhateverTheEndOfLine) {
     EXPECT_STREQ(state.sendText, "abc");
     EXPECT_STREQ(state.inputText, "");
     EXPECT_TRUE(state.sendPending);
-    EXPECT_EQ(console.text(), "Send button pressed\n");
+    EXPECT_EQ(console.out(), "Send button pressed\n");
 }
 
 TEST(SendLine, AFullFieldWithTheLongestSuffixIsCommittedWhole) {
@@ -103,7 +105,7 @@ TEST(SendLine, EndOfLinePopupLogsTheChoiceAndItsClosingOnce) {
     noteEolPopup(state, false);
     noteEolPopup(state, false);
     EXPECT_EQ(state.eolIndex, 2);
-    EXPECT_EQ(console.text(), "Selected end of line: Carriage Return\nEnd Of Line2\n");
+    EXPECT_EQ(console.out(), "Selected end of line: Carriage Return\nEnd Of Line2\n");
 }
 
 }  // namespace

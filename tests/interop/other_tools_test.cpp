@@ -2,7 +2,6 @@
 // each other off a port they hold, and UUCP lock files of live processes are honoured.
 // Debian's picocom locks with flock only (no UUCP lock files), which is also what
 // keeps root out; TIOCEXCL keeps out only unprivileged openers.
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -11,11 +10,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <thread>
 
 #include "child_process.h"
 #include "console_capture.h"
+#include "device_end.h"
 #include "serial/serial_platform_fake.h"
 #include "serial/serial_platform_linux.h"
 #include "serial/use_serial.h"
@@ -24,8 +25,8 @@
 
 namespace {
 
-using serial_test::ChildProcess;
-using serial_test::ConsoleCapture;
+using test_support::ChildProcess;
+using test_support::ConsoleCapture;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kWaitMs = 5000;
@@ -73,7 +74,7 @@ protected:
     void TearDown() override {
         if (useSerial::linkState.connected) disconnectQuietly();
         useSerial::linkState = SerialLinkState{};
-        if (device >= 0) close(device);
+        device.reset();
     }
 
     serial::LinuxPlatformConfig config() {
@@ -95,9 +96,9 @@ protected:
 
     // The device end stays open for the whole test, as a plugged-in device would.
     void deviceSends(const std::string& bytes) {
-        if (device < 0) device = open(pair.devicePath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-        ASSERT_GE(device, 0);
-        ASSERT_EQ(write(device, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+        if (!device || !device->isOpen()) device = std::make_unique<test_support::DeviceEnd>(pair.devicePath());
+        ASSERT_GE(device->fd(), 0);
+        ASSERT_TRUE(device->writeAll(bytes, kWaitMs));
     }
 
     // What the monitor reads from the port until it has count bytes or time is up.
@@ -114,10 +115,10 @@ protected:
         return received;
     }
 
-    serial_test::TempDir dir;
-    serial_test::TempDir locks;
-    serial_test::SocatPair pair{dir.path()};
-    int device = -1;
+    test_support::TempDir dir;
+    test_support::TempDir locks;
+    test_support::SocatPair pair{dir.path()};
+    std::unique_ptr<test_support::DeviceEnd> device;
     std::vector<uint32_t> sleeps;
     serial::LinuxSerialPlatform platform{config()};
     serial::ScopedPlatform scoped{platform};

@@ -24,7 +24,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using serial_test::ConsoleCapture;
+using test_support::ConsoleCapture;
 using Names = std::vector<std::string>;
 using Attributes = std::map<std::string, std::string>;
 
@@ -137,7 +137,7 @@ protected:
         return com_ports_list;
     }
 
-    serial_test::TempDir dir;
+    test_support::TempDir dir;
     SysfsTree tree{dir.path() + "/sys"};
     serial::LinuxSerialPlatform platform{treeConfig(tree)};
     serial::ScopedPlatform scoped{platform};
@@ -205,7 +205,7 @@ TEST_F(DiscoveryTest, LongDescriptionsAreCutSoTheNameFitsAndKeepsItsAlias) {
          [] { std::string s; for (int i = 0; i < 118; ++i) s += "\xC3\xA9"; return s; }()},
     };
     for (const auto& c : cases) {
-        serial_test::TempDir root;
+        test_support::TempDir root;
         SysfsTree longTree(root.path() + "/sys");
         longTree.device("usb1/1-1", "usb", {{"product", c.product}});
         longTree.device("usb1/1-1/1-1:1.0", "usb");
@@ -256,7 +256,7 @@ TEST_F(DiscoveryTest, UnreadableTreeFailsTheWholeListing) {
 }
 
 TEST_F(DiscoveryTest, TheListedAliasOpensTheNodeItNames) {
-    serial_test::SocatPair pair(dir.path());
+    test_support::SocatPair pair(dir.path());
     ASSERT_TRUE(pair.ready()) << pair.log();
     const std::string devRoot = dir.path() + "/dev";
     fs::create_directories(devRoot);

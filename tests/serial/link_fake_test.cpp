@@ -13,7 +13,7 @@ namespace {
 
 using serial::FakeSerialPlatform;
 using serial::PlatformOp;
-using serial_test::ConsoleCapture;
+using test_support::ConsoleCapture;
 using Ops = std::vector<PlatformOp>;
 using Sleeps = std::vector<uint32_t>;
 

@@ -11,7 +11,7 @@ namespace {
 
 using serial::FakeSerialPlatform;
 using serial::PlatformOp;
-using serial_test::ConsoleCapture;
+using test_support::ConsoleCapture;
 using Names = std::vector<std::string>;
 
 class PortListTest : public ::testing::Test {

@@ -16,6 +16,7 @@
 
 #include "child_process.h"
 #include "console_capture.h"
+#include "device_end.h"
 #include "serial/serial_platform_fake.h"
 #include "serial/serial_platform_linux.h"
 #include "serial/use_serial.h"
@@ -25,8 +26,9 @@
 
 namespace {
 
-using serial_test::ChildProcess;
-using serial_test::ConsoleCapture;
+using test_support::ChildProcess;
+using test_support::ConsoleCapture;
+using test_support::DeviceEnd;
 using Sleeps = std::vector<uint32_t>;
 using Clock = std::chrono::steady_clock;
 
@@ -36,17 +38,6 @@ std::string allByteValues() {
     std::string bytes;
     for (int value = 0; value < 256; ++value) bytes.push_back(static_cast<char>(value));
     return bytes;
-}
-
-// Opens the device end of a pair the way a device's firmware would see it: raw.
-int openDeviceEnd(const std::string& path) {
-    const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    termios line{};
-    if (fd >= 0 && tcgetattr(fd, &line) == 0) {
-        cfmakeraw(&line);
-        tcsetattr(fd, TCSANOW, &line);
-    }
-    return fd;
 }
 
 // Leaves the port end in a terminal's usual cooked mode, with RTS/CTS on, so that a
@@ -63,29 +54,6 @@ void cookPortEnd(const std::string& path) {
         tcsetattr(fd, TCSANOW, &line);
     }
     if (fd >= 0) close(fd);
-}
-
-bool writeAll(int fd, const std::string& bytes) {
-    size_t done = 0;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(kDataWaitMs);
-    while (done < bytes.size() && Clock::now() < deadline) {
-        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n > 0) done += static_cast<size_t>(n);
-        else std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return done == bytes.size();
-}
-
-std::string readAtLeast(int fd, size_t count) {
-    std::string bytes;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(kDataWaitMs);
-    while (bytes.size() < count && Clock::now() < deadline) {
-        char chunk[512];
-        const ssize_t n = read(fd, chunk, sizeof chunk);
-        if (n > 0) bytes.append(chunk, static_cast<size_t>(n));
-        else std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return bytes;
 }
 
 uint32_t waitingAt(int fd) {
@@ -132,8 +100,8 @@ protected:
         ASSERT_TRUE(useSerial::linkState.connected) << quiet.out() << quiet.err();
     }
 
-    serial_test::TempDir dir;
-    serial_test::SocatPair pair{dir.path()};
+    test_support::TempDir dir;
+    test_support::SocatPair pair{dir.path()};
     std::vector<uint32_t> sleeps;
     serial::LinuxSerialPlatform platform{config()};
     serial::ScopedPlatform scoped{platform};
@@ -167,11 +135,11 @@ TEST_F(PtyLinkTest, ConnectSetsTheExactRateOnARawLine) {
 TEST_F(PtyLinkTest, EveryByteValuePassesUnchangedBothWays) {
     cookPortEnd(pair.portPath());
     connectQuietly();
-    const int device = openDeviceEnd(pair.devicePath());
-    ASSERT_GE(device, 0);
+    DeviceEnd device(pair.devicePath());
+    ASSERT_GE(device.fd(), 0);
     const std::string bytes = allByteValues();
 
-    ASSERT_TRUE(writeAll(device, bytes));
+    ASSERT_TRUE(device.writeAll(bytes, kDataWaitMs));
     std::string received;
     useSerial link;
     char buffer[256];
@@ -188,14 +156,13 @@ TEST_F(PtyLinkTest, EveryByteValuePassesUnchangedBothWays) {
         link.writeData(bytes.data(), static_cast<uint32_t>(bytes.size()));
         EXPECT_EQ(console.err(), "");
     }
-    EXPECT_EQ(readAtLeast(device, bytes.size()), bytes);
-    close(device);
+    EXPECT_EQ(device.receive(bytes.size(), kDataWaitMs), bytes);
 }
 
 TEST_F(PtyLinkTest, ReadDataTakesWhatIsWaitingUpToOneLessThanItsCapacity) {
     connectQuietly();
-    const int device = openDeviceEnd(pair.devicePath());
-    ASSERT_GE(device, 0);
+    DeviceEnd device(pair.devicePath());
+    ASSERT_GE(device.fd(), 0);
     const int port = useSerial::linkState.portHandle;
     useSerial link;
 
@@ -203,7 +170,7 @@ TEST_F(PtyLinkTest, ReadDataTakesWhatIsWaitingUpToOneLessThanItsCapacity) {
         SCOPED_TRACE(waiting);
         std::string sent;
         for (size_t i = 0; i < waiting; ++i) sent.push_back(static_cast<char>('A' + i % 26));
-        ASSERT_TRUE(writeAll(device, sent));
+        ASSERT_TRUE(device.writeAll(sent, kDataWaitMs));
         ASSERT_TRUE(waitUntilWaiting(port, static_cast<uint32_t>(waiting)));
 
         char buffer[257];
@@ -226,8 +193,7 @@ TEST_F(PtyLinkTest, ReadDataTakesWhatIsWaitingUpToOneLessThanItsCapacity) {
     ConsoleCapture console;
     link.writeData("", 0);
     EXPECT_EQ(console.err(), "");
-    EXPECT_EQ(waitingAt(device), 0u);
-    close(device);
+    EXPECT_EQ(waitingAt(device.fd()), 0u);
 }
 
 TEST_F(PtyLinkTest, SecondConnectToTheOpenPortIsRefused) {
@@ -331,7 +297,7 @@ TEST(PtyWriteTimeout, WriteToAPortWhoseOtherSideNeverReadsFailsAfterTheTimeout) 
     char slavePath[128];
     ASSERT_EQ(ptsname_r(master, slavePath, sizeof slavePath), 0);
 
-    serial_test::TempDir locks;
+    test_support::TempDir locks;
     serial::LinuxPlatformConfig config;
     config.lockDirs = {locks.path()};
     config.sleep = [](uint32_t) {};

@@ -12,7 +12,7 @@
 
 extern char** environ;
 
-namespace serial_test {
+namespace test_support {
 
 ChildProcess::ChildProcess(const std::vector<std::string>& argv) {
     int pipeFds[2];
@@ -82,4 +82,4 @@ void ChildProcess::stop() {
     }
 }
 
-}  // namespace serial_test
+}  // namespace test_support

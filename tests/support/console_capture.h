@@ -6,11 +6,15 @@
 #include <sstream>
 #include <string>
 
-namespace serial_test {
+namespace test_support {
 
 class FlushRecordingBuffer : public std::stringbuf {
 public:
     const std::string& flushed() const { return flushed_; }
+    void clear() {
+        str("");
+        flushed_.clear();
+    }
 
 protected:
     int sync() override {
@@ -34,6 +38,11 @@ public:
 
     const std::string& out() const { return out_.flushed(); }
     const std::string& err() const { return err_.flushed(); }
+    // Drops what was captured so far, as if capturing began now.
+    void clear() {
+        out_.clear();
+        err_.clear();
+    }
 
 private:
     FlushRecordingBuffer out_;
@@ -42,4 +51,4 @@ private:
     std::streambuf* oldErr_;
 };
 
-}  // namespace serial_test
+}  // namespace test_support

@@ -7,7 +7,7 @@
 
 #include "child_process.h"
 
-namespace serial_test {
+namespace test_support {
 
 class SocatPair {
 public:
@@ -33,4 +33,4 @@ private:
     bool ready_ = false;
 };
 
-}  // namespace serial_test
+}  // namespace test_support

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-namespace serial_test {
+namespace test_support {
 
 class TempDir {
 public:
@@ -26,4 +26,4 @@ private:
     std::string path_;
 };
 
-}  // namespace serial_test
+}  // namespace test_support

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace serial_test {
+namespace test_support {
 
 class ChildProcess {
 public:
@@ -33,4 +33,4 @@ private:
     int status_ = -1;
 };
 
-}  // namespace serial_test
+}  // namespace test_support
