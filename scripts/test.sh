@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds every test with AddressSanitizer and
-# UndefinedBehaviorSanitizer, and runs them all.
+# UndefinedBehaviorSanitizer (the benchmarks too, so that they keep building), and runs them all.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
 build="$root/build/test"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DSERIAL_MONITOR_SANITIZE=ON -DSERIAL_MONITOR_TESTS=ON
+  -DSERIAL_MONITOR_SANITIZE=ON -DSERIAL_MONITOR_TESTS=ON -DSERIAL_MONITOR_BENCH=ON
 cmake --build "$build"
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
 
