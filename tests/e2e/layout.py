@@ -18,7 +18,7 @@ CONNECT = (1063, TOP_ROW_Y)        # x 1010..1116
 DISCONNECT = (1198, TOP_ROW_Y)     # x 1124..1272
 
 # The history panel: x 8..1272, y 44..676, no padding of its own.
-HISTORY_LEFT, HISTORY_TOP, HISTORY_RIGHT, HISTORY_BOTTOM = 8, 44, 1272, 676
+HISTORY_LEFT, HISTORY_TOP, HISTORY_RIGHT = 8, 44, 1272
 HISTORY_COLUMNS = (HISTORY_RIGHT - HISTORY_LEFT) // CHAR_WIDTH
 
 BOTTOM_ROW_Y = 696
@@ -37,9 +37,9 @@ SEND = (1230, BOTTOM_ROW_Y)        # x 1188..1272
 NEUTRAL = (640, 400)
 
 
-def popup_entry_below(combo_x, frame_bottom, index, first_index=0):
-    """Centre of an entry of a combo popup that opened below its box (popup padding 8)."""
-    return combo_x, frame_bottom + 8 + ROW_PITCH * (index - first_index) + LINE_HEIGHT // 2
+def popup_entry_below(combo_x, popup_top, row):
+    """Centre of the row-th visible entry of a combo popup (popup padding 8)."""
+    return combo_x, popup_top + 8 + ROW_PITCH * row + LINE_HEIGHT // 2
 
 
 # Points on a popup's margin, where no entry's highlight reaches: the popup's own
@@ -49,13 +49,12 @@ PORT_POPUP_MARGIN = (300, PORT_POPUP_TOP + 3)
 PORT_FIRST_ENTRY = popup_entry_below(386, PORT_POPUP_TOP, 0)
 BAUD_POPUP_TOP = 40
 BAUD_POPUP_MARGIN = (722, 200)  # left margin; the list opens scrolled to the chosen rate
-# The baud popup shows 8 of its 20 rates; scrolled to its end it starts at index 12,
-# 115200. Its scroll bar's grab then reaches the popup's bottom.
-BAUD_POPUP_ROWS = 8
-BAUD_POPUP_HEIGHT = ROW_PITCH * BAUD_POPUP_ROWS - 4 + 16
+BAUD_POPUP_INSIDE = (780, 150)
+# The baud popup shows 8 of its 20 rates; scrolled to its end its first row is the
+# 13th rate, 115200, and its scroll bar's grab reaches the popup's bottom.
+BAUD_POPUP_HEIGHT = ROW_PITCH * 8 - 4 + 16
 BAUD_SCROLL_GRAB_BOTTOM = (852, BAUD_POPUP_TOP + BAUD_POPUP_HEIGHT - 6)
-BAUD_SCROLL_GRAB_TOP = (852, BAUD_POPUP_TOP + 6)
-BAUD_115200_SCROLLED = popup_entry_below(780, BAUD_POPUP_TOP, 12, first_index=12)
+BAUD_115200_SCROLLED = popup_entry_below(780, BAUD_POPUP_TOP, 0)
 
 # The end-of-line popup has no room below the bottom row and opens above it:
 # 4 entries, 132 px high, ending at the box's top (y 680).

@@ -110,7 +110,7 @@ class EndToEndTest(unittest.TestCase):
         session = self.session
         self.open_popup(layout.BAUD_COMBO, layout.BAUD_POPUP_MARGIN, "the baud rates open")
         # 115200 lies below the popup's eight rows: the wheel brings the list's end into view.
-        session.wheel_down(780, 150, 5)
+        session.wheel_down(*layout.BAUD_POPUP_INSIDE, 5)
         session.wait_until(lambda: screen_text.scroll_grab_at(session, layout.BAUD_SCROLL_GRAB_BOTTOM),
                            "the baud rates scrolled to their end")
         self.shot("baud-rates")
@@ -222,7 +222,8 @@ class EndToEndTest(unittest.TestCase):
         self.disconnect()
         self.assertEqual(session.close(), 0)
         self.out.check_complete()
-        lines, _ = session.stderr.finish()
+        lines, ends_with_newline = session.stderr.finish()
+        self.assertTrue(ends_with_newline, "standard error ends inside a line")
         self.assertEqual(lines[0], b"useSerial:: Successfully connected to COM1")
         self.assertEqual(set(lines[1:]), {failure}, "standard error after the unplug")
 
