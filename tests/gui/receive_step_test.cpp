@@ -85,6 +85,9 @@ TEST_P(FailedCall, EndsTheFrameAndTheNextFrameReadsOn) {
     EXPECT_EQ(historyOf(state), kLoaded + "first\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Link, FailedCall, testing::Values(PlatformOp::CountWaitingBytes, PlatformOp::Read));
+INSTANTIATE_TEST_SUITE_P(Link, FailedCall, testing::Values(PlatformOp::CountWaitingBytes, PlatformOp::Read),
+                         [](const auto& info) {
+                             return info.param == PlatformOp::Read ? "Read" : "CountWaitingBytes";
+                         });
 
 }  // namespace
