@@ -4,6 +4,7 @@
 // scripted fake (serial_platform_fake.h) in its place.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -28,6 +29,9 @@ struct Timeouts {
     uint32_t readTotalConstantMs = 0;
     uint32_t writeTotalConstantMs = 0;
 };
+
+// The longest friendly name the link keeps: a 260-byte buffer less its terminating zero.
+constexpr size_t kFriendlyNameMaxBytes = 259;
 
 // One present serial device: its friendly name, or the code of the failure to build it.
 struct EnumeratedDevice {

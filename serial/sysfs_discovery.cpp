@@ -1,5 +1,7 @@
 #include "serial/sysfs_discovery.h"
 
+#include "serial/serial_platform.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,8 +15,6 @@
 
 namespace serial {
 namespace {
-
-constexpr size_t kFriendlyNameMax = 259;
 
 struct DirCloser {
     void operator()(DIR* dir) const { closedir(dir); }
@@ -167,8 +167,8 @@ bool naturalLess(const std::string& a, const std::string& b) {
 std::string friendlyPortName(const std::string& description, const std::string& devicePath,
                              const std::string& alias) {
     const std::string suffix = " - " + devicePath + " (" + alias + ")";
-    if (suffix.size() >= kFriendlyNameMax) return (description + suffix).substr(0, kFriendlyNameMax);
-    size_t room = std::min(description.size(), kFriendlyNameMax - suffix.size());
+    if (suffix.size() >= kFriendlyNameMaxBytes) return (description + suffix).substr(0, kFriendlyNameMaxBytes);
+    size_t room = std::min(description.size(), kFriendlyNameMaxBytes - suffix.size());
     // Never cut a UTF-8 sequence in two.
     if (room < description.size()) {
         while (room > 0 && (static_cast<unsigned char>(description[room]) & 0xC0) == 0x80) --room;

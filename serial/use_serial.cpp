@@ -10,12 +10,9 @@ constexpr uint32_t kFileNotFound = 2;
 constexpr uint32_t kConnectPauseMs = 1000;
 constexpr uint32_t kDisconnectPauseMs = 100;
 constexpr uint32_t kStatusFailurePauseMs = 500;
-// The friendly-name buffer holds 260 bytes, its terminating zero included.
-constexpr size_t kFriendlyNameMax = 259;
-
 // The name as a 260-byte zero-terminated buffer would hold it.
 std::string boundedFriendlyName(const std::string& name) {
-    const size_t end = std::min(name.find('\0'), kFriendlyNameMax);
+    const size_t end = std::min(name.find('\0'), serial::kFriendlyNameMaxBytes);
     return name.substr(0, end);
 }
 
