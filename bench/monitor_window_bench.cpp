@@ -65,6 +65,10 @@ public:
     uint32_t lastErrorCode() override { return 0; }
     std::string errorText(uint32_t) override { return std::string(); }
     void sleepMs(uint32_t) override {}
+    bool waitForInput(serial::PortHandle, uint32_t) override { return waiting_ > 0; }
+    void pauseWatching(serial::PortHandle, uint32_t, const std::function<void()>&) override {}
+    uint64_t nowMs() override { return 0; }
+    bool meansDeviceGone(uint32_t) override { return false; }
     bool enumerate(std::vector<serial::EnumeratedDevice>& devices) override {
         devices = {{true, "Streaming device (COM1)", 0}};
         return true;

@@ -1,16 +1,9 @@
 #include "serial/serial_platform.h"
 
-#include "serial/serial_platform_linux.h"
-
 namespace serial {
 namespace {
 
 SerialPlatform* installedPlatform = nullptr;
-
-SerialPlatform& systemPlatform() {
-    static LinuxSerialPlatform platform;
-    return platform;
-}
 
 }  // namespace
 

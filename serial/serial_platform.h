@@ -6,13 +6,15 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace serial {
 
-// A port as the platform knows it. kNoPort stands for "no port open".
-using PortHandle = int;
+// A port as the platform knows it: wide enough for a descriptor and for a Windows
+// handle alike. kNoPort stands for "no port open" (-1 is INVALID_HANDLE_VALUE too).
+using PortHandle = std::intptr_t;
 constexpr PortHandle kNoPort = -1;
 
 // Line settings in the platform-neutral codes the link uses:
@@ -60,12 +62,27 @@ public:
     virtual uint32_t lastErrorCode() = 0;
     virtual std::string errorText(uint32_t code) = 0;
     virtual void sleepMs(uint32_t milliseconds) = 0;
+    // Waits at most timeoutMs for received bytes. True as soon as bytes are waiting, or
+    // the port reports a condition that the next status query will fail on (a hang-up);
+    // false when the time passed without either.
+    virtual bool waitForInput(PortHandle port, uint32_t timeoutMs) = 0;
+    // One of the link's own pauses, milliseconds long in all, during which onInput is
+    // called whenever bytes are waiting on port, so that the port stays drained while
+    // the program waits. Goes through the same (injectable) sleep as sleepMs.
+    virtual void pauseWatching(PortHandle port, uint32_t milliseconds, const std::function<void()>& onInput) = 0;
+    // A monotonic clock in milliseconds, for the link's attempts that are due by time.
+    virtual uint64_t nowMs() = 0;
+    // Whether a failed status query's code says that the device has gone (unplugged,
+    // hung up) rather than that the query itself failed.
+    virtual bool meansDeviceGone(uint32_t code) = 0;
     // The present serial devices in listing order; false when the list itself cannot be had.
     virtual bool enumerate(std::vector<EnumeratedDevice>& devices) = 0;
 };
 
 // The platform the link uses: the system's own unless a test has installed another.
 SerialPlatform& activePlatform();
+// The system's own platform; defined by the one platform file the build picks.
+SerialPlatform& systemPlatform();
 // Installs a platform for tests; nullptr puts the system's own back.
 void installPlatform(SerialPlatform* platform);
 

@@ -42,6 +42,8 @@ void FakeSerialPlatform::setErrorText(uint32_t code, const std::string& text) { 
 
 void FakeSerialPlatform::queueInput(const std::string& bytes) { input_ += bytes; }
 
+void FakeSerialPlatform::queueInputDuringNextPause(const std::string& bytes) { inputDuringPause_ += bytes; }
+
 size_t FakeSerialPlatform::callCount(PlatformOp op) const {
     return static_cast<size_t>(std::count(calls_.begin(), calls_.end(), op));
 }
@@ -165,6 +167,28 @@ std::string FakeSerialPlatform::errorText(uint32_t code) {
     auto text = errorTexts_.find(code);
     return text == errorTexts_.end() ? std::string() : text->second;
 }
+
+void FakeSerialPlatform::sleepMs(uint32_t milliseconds) {
+    sleeps_.push_back(milliseconds);
+    clockMs_ += milliseconds;
+    input_ += inputDuringPause_;
+    inputDuringPause_.clear();
+}
+
+bool FakeSerialPlatform::waitForInput(PortHandle port, uint32_t timeoutMs) {
+    if (callFails(PlatformOp::WaitForInput)) return true;
+    if (openDevice(port) != nullptr && !input_.empty()) return true;
+    clockMs_ += timeoutMs;
+    return false;
+}
+
+void FakeSerialPlatform::pauseWatching(PortHandle port, uint32_t milliseconds,
+                                       const std::function<void()>& onInput) {
+    sleepMs(milliseconds);
+    if (openDevice(port) != nullptr && !input_.empty()) onInput();
+}
+
+bool FakeSerialPlatform::meansDeviceGone(uint32_t code) { return code == 5 || code == 6 || code == 19; }
 
 bool FakeSerialPlatform::enumerate(std::vector<EnumeratedDevice>& devices) {
     if (callFails(PlatformOp::Enumerate)) return false;

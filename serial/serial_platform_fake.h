@@ -23,6 +23,7 @@ enum class PlatformOp {
     CountWaitingBytes,
     Read,
     Write,
+    WaitForInput,
     Enumerate
 };
 
@@ -32,6 +33,7 @@ public:
     static constexpr uint32_t kNoSuchDevice = 2;  // ENOENT
     static constexpr uint32_t kBadHandle = 9;     // EBADF
     static constexpr uint32_t kDeviceBusy = 16;   // EBUSY
+    static constexpr uint32_t kDeviceGone = 5;    // EIO: what a hung-up line reports
 
     // Openable by deviceName (e.g. "COM1"), listed by enumerate with friendlyName.
     void addDevice(const std::string& deviceName, const std::string& friendlyName);
@@ -51,6 +53,10 @@ public:
 
     // Bytes waiting on the open port.
     void queueInput(const std::string& bytes);
+    // Bytes that arrive during the next pause (sleep or pauseWatching) of the link.
+    void queueInputDuringNextPause(const std::string& bytes);
+    // Moves the fake clock on; sleeps, pauses and waits that time out move it too.
+    void advanceClock(uint64_t milliseconds) { clockMs_ += milliseconds; }
 
     const std::string& written() const { return written_; }
     const std::vector<uint32_t>& sleeps() const { return sleeps_; }
@@ -73,7 +79,14 @@ public:
     bool write(PortHandle port, const void* buffer, uint32_t length) override;
     uint32_t lastErrorCode() override { return lastError_; }
     std::string errorText(uint32_t code) override;
-    void sleepMs(uint32_t milliseconds) override { sleeps_.push_back(milliseconds); }
+    void sleepMs(uint32_t milliseconds) override;
+    // Returns at once: true when input is queued, else false after moving the clock on.
+    bool waitForInput(PortHandle port, uint32_t timeoutMs) override;
+    // Recorded among the sleeps; onInput runs once when input is waiting on an open port.
+    void pauseWatching(PortHandle port, uint32_t milliseconds, const std::function<void()>& onInput) override;
+    uint64_t nowMs() override { return clockMs_; }
+    // EIO, ENXIO and ENODEV, as on Linux.
+    bool meansDeviceGone(uint32_t code) override;
     bool enumerate(std::vector<EnumeratedDevice>& devices) override;
 
 private:
@@ -98,6 +111,8 @@ private:
     std::map<PlatformOp, uint32_t> permanentFailures_;
     std::map<uint32_t, std::string> errorTexts_;
     std::string input_;
+    std::string inputDuringPause_;
+    uint64_t clockMs_ = 0;
     std::string written_;
     std::vector<uint32_t> sleeps_;
     std::vector<PlatformOp> calls_;

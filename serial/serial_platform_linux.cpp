@@ -7,7 +7,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <chrono>
 #include <system_error>
 #include <thread>
@@ -38,6 +40,14 @@ private:
     bool limited_;
     Clock::time_point end_;
 };
+
+// Descriptors fit an int; the handle type is wider for other systems' handles.
+int descriptor(PortHandle port) { return static_cast<int>(port); }
+
+bool hasWaitingBytes(int fd) {
+    int count = 0;
+    return ioctl(fd, FIONREAD, &count) == 0 && count > 0;
+}
 
 }  // namespace
 
@@ -80,44 +90,44 @@ PortHandle LinuxSerialPlatform::openExclusive(const std::string& deviceName) {
         fail(code);
         return kNoPort;
     }
-    return fd;
+    return static_cast<PortHandle>(fd);
 }
 
 bool LinuxSerialPlatform::close(PortHandle port) {
     writeTimeouts_.erase(port);
-    ioctl(port, TIOCNXCL);  // fails harmlessly on a line that has hung up
-    if (::close(port) != 0) return fail(errno);
+    ioctl(descriptor(port), TIOCNXCL);  // fails harmlessly on a line that has hung up
+    if (::close(descriptor(port)) != 0) return fail(errno);
     return true;
 }
 
 bool LinuxSerialPlatform::readLineSettings(PortHandle port, LineSettings& settings) {
-    const int code = readTermiosLine(port, settings);
+    const int code = readTermiosLine(descriptor(port), settings);
     return code == 0 || fail(code);
 }
 
 bool LinuxSerialPlatform::applyLineSettings(PortHandle port, const LineSettings& settings) {
-    const int code = applyTermiosLine(port, settings);
+    const int code = applyTermiosLine(descriptor(port), settings);
     return code == 0 || fail(code);
 }
 
 bool LinuxSerialPlatform::applyTimeouts(PortHandle port, const Timeouts& timeouts) {
     // Reads never wait, so only the write time-out has work to do.
-    if (fcntl(port, F_GETFD) < 0) return fail(errno);
+    if (fcntl(descriptor(port), F_GETFD) < 0) return fail(errno);
     writeTimeouts_[port] = timeouts.writeTotalConstantMs;
     return true;
 }
 
-void LinuxSerialPlatform::purge(PortHandle port) { tcflush(port, TCIOFLUSH); }
+void LinuxSerialPlatform::purge(PortHandle port) { tcflush(descriptor(port), TCIOFLUSH); }
 
 bool LinuxSerialPlatform::countWaitingBytes(PortHandle port, uint32_t& waiting) {
     int count = 0;
-    if (ioctl(port, FIONREAD, &count) != 0) return fail(errno);
+    if (ioctl(descriptor(port), FIONREAD, &count) != 0) return fail(errno);
     waiting = count > 0 ? static_cast<uint32_t>(count) : 0;
     return true;
 }
 
 bool LinuxSerialPlatform::read(PortHandle port, void* buffer, uint32_t count, uint32_t& bytesRead) {
-    const ssize_t got = ::read(port, buffer, count);
+    const ssize_t got = ::read(descriptor(port), buffer, count);
     if (got < 0) {
         if (errno != EAGAIN && errno != EWOULDBLOCK) return fail(errno);
         bytesRead = 0;
@@ -134,7 +144,7 @@ bool LinuxSerialPlatform::write(PortHandle port, const void* buffer, uint32_t le
     const char* next = static_cast<const char*>(buffer);
     uint32_t left = length;
     while (left > 0) {
-        const ssize_t done = ::write(port, next, left);
+        const ssize_t done = ::write(descriptor(port), next, left);
         if (done > 0) {
             next += done;
             left -= static_cast<uint32_t>(done);
@@ -143,7 +153,7 @@ bool LinuxSerialPlatform::write(PortHandle port, const void* buffer, uint32_t le
         if (done < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return fail(errno);
         const int waitMs = deadline.remainingMs();
         if (waitMs == 0) return fail(ETIMEDOUT);
-        pollfd ready{port, POLLOUT, 0};
+        pollfd ready{descriptor(port), POLLOUT, 0};
         if (poll(&ready, 1, waitMs) < 0 && errno != EINTR) return fail(errno);
     }
     return true;
@@ -159,6 +169,43 @@ void LinuxSerialPlatform::sleepMs(uint32_t milliseconds) {
     } else {
         std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
     }
+}
+
+bool LinuxSerialPlatform::waitForInput(PortHandle port, uint32_t timeoutMs) {
+    pollfd ready{descriptor(port), POLLIN, 0};
+    const int timeout = static_cast<int>(std::min<uint32_t>(timeoutMs, INT32_MAX));
+    const int got = poll(&ready, 1, timeout);
+    // A hung-up or failing line wakes the caller too: its status query reports it.
+    return got > 0 || (got < 0 && errno != EINTR);
+}
+
+void LinuxSerialPlatform::pauseWatching(PortHandle port, uint32_t milliseconds,
+                                        const std::function<void()>& onInput) {
+    if (config_.sleep) {
+        config_.sleep(milliseconds);
+        if (hasWaitingBytes(descriptor(port))) onInput();
+        return;
+    }
+    const uint64_t end = nowMs() + milliseconds;
+    for (uint64_t now = nowMs(); now < end; now = nowMs()) {
+        if (!waitForInput(port, static_cast<uint32_t>(end - now))) continue;
+        if (!hasWaitingBytes(descriptor(port))) {
+            // Woken by a hang-up: nothing to drain, so wait out the rest blind.
+            const uint64_t later = nowMs();
+            sleepMs(later < end ? static_cast<uint32_t>(end - later) : 0);
+            return;
+        }
+        onInput();
+    }
+}
+
+uint64_t LinuxSerialPlatform::nowMs() {
+    const auto sinceStart = std::chrono::steady_clock::now().time_since_epoch();
+    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(sinceStart).count());
+}
+
+bool LinuxSerialPlatform::meansDeviceGone(uint32_t code) {
+    return code == EIO || code == ENXIO || code == ENODEV;
 }
 
 bool LinuxSerialPlatform::enumerate(std::vector<EnumeratedDevice>& devices) {
@@ -177,6 +224,11 @@ bool LinuxSerialPlatform::enumerate(std::vector<EnumeratedDevice>& devices) {
         devices.push_back(device);
     }
     return true;
+}
+
+SerialPlatform& systemPlatform() {
+    static LinuxSerialPlatform platform;
+    return platform;
 }
 
 }  // namespace serial

@@ -19,7 +19,8 @@ struct LinuxPlatformConfig {
     std::string devRoot = "/dev";
     // Where other programs leave UUCP lock files (LCK..<device>).
     std::vector<std::string> lockDirs = {"/var/lock", "/run/lock"};
-    // Empty means a real sleep of the calling thread.
+    // Empty means a real sleep of the calling thread. An injected sleep also stands in
+    // for the waiting of pauseWatching, so that tests never wait out a pause.
     std::function<void(uint32_t)> sleep;
 };
 
@@ -42,6 +43,11 @@ public:
     uint32_t lastErrorCode() override { return lastError_; }
     std::string errorText(uint32_t code) override;
     void sleepMs(uint32_t milliseconds) override;
+    bool waitForInput(PortHandle port, uint32_t timeoutMs) override;
+    void pauseWatching(PortHandle port, uint32_t milliseconds, const std::function<void()>& onInput) override;
+    uint64_t nowMs() override;
+    // A hung-up line: EIO, ENXIO or ENODEV.
+    bool meansDeviceGone(uint32_t code) override;
     bool enumerate(std::vector<EnumeratedDevice>& devices) override;
 
 private:
