@@ -4,7 +4,11 @@
 #include <imgui.h>
 
 #include "app/fatal_error.h"
+#include "app/frame_loop.h"
+#include "app/framebuffer_access.h"
 #include "app/gl_loader.h"
+#include "app/window_events.h"
+#include "gui/monitor_window.h"
 #include "gui/use_imgui.h"
 
 namespace {
@@ -40,19 +44,15 @@ int main(int, char**) {
     glfwGetFramebufferSize(window, &framebufferWidth, &framebufferHeight);
     gl.viewport(0, 0, framebufferWidth, framebufferHeight);
 
+    // Before the backend, which chains its callbacks to the watch's.
+    WindowEventWatch events(window);
     UseImGUI gui;
     ImGui::GetIO().FontGlobalScale = 2.0f;
     if (!gui.Init(window, kGlslVersion)) failStartup("unable to initialise the GUI backends");
 
-    while (!glfwWindowShouldClose(window)) {
-        glfwPollEvents();
-        gl.clearColor(kClearColor[0], kClearColor[1], kClearColor[2], kClearColor[3]);
-        gl.clear(GL_COLOR_BUFFER_BIT);
-        gui.NewFrame();
-        gui.Update();
-        gui.Render();
-        glfwSwapBuffers(window);
-    }
+    useFramebufferAccess(framebufferAccessFor(gl, kClearColor));
+    drainPortDuringLinkPauses();
+    runFrameLoop({window, &events, &gui, &gl, kClearColor});
 
     gui.Shutdown();
     return 0;

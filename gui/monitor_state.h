@@ -7,7 +7,8 @@
 #include "serial/use_serial.h"
 
 constexpr uint32_t kTextCapacity = 1024;     // history, input and send texts, terminator included
-constexpr uint32_t kReadBufferCapacity = 256;
+// One read takes up to 4095 bytes: as much as the tty layer hands over at a time.
+constexpr uint32_t kReadBufferCapacity = 4096;
 
 struct MonitorState {
     // Connection controls
@@ -21,6 +22,7 @@ struct MonitorState {
     // Receive history
     char historyText[kTextCapacity] = "Serial monitor loaded correctly. \n";
     uint64_t historyLength = 34;
+    uint64_t historyRevision = 0;  // counts every change of the text, for redrawing
     char readBuffer[kReadBufferCapacity] = {};
 
     // Send line

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "gui/background_fill.h"
 #include "gui/connection_controls.h"
 #include "gui/receive_history.h"
 #include "gui/same_line_spacer.h"
@@ -25,6 +26,9 @@ constexpr float kInputFieldWidth = 800;
 constexpr float kEolComboWidth = 260;
 constexpr float kSendButtonWidth = 84;
 constexpr const char* kInputTooltip = "Press ENTER to send the text over serial";
+
+// A background that a fill has painted already is drawn transparent: not at all.
+const ImVec4 kPaintedBackground(0, 0, 0, 0);
 
 ItemObserver itemObserver = nullptr;
 
@@ -76,8 +80,11 @@ void drawTopRow(MonitorState& state) {
 void drawHistoryText(const MonitorState& state) {
     const ImVec2 from = ImGui::GetWindowPos();
     const ImVec2 size = ImGui::GetWindowSize();
-    ImGui::GetWindowDrawList()->AddRectFilled(from, ImVec2(from.x + size.x, from.y + size.y),
-                                              ImGui::GetColorU32(ImGuiCol_ChildBg), 0.0f, 0);
+    const ImVec2 to(from.x + size.x, from.y + size.y);
+    if (!backgroundsFilled()) {
+        ImGui::GetWindowDrawList()->AddRectFilled(from, to, ImGui::GetColorU32(ImGuiCol_ChildBg), 0.0f, 0);
+    }
+    noteHistoryBackground(from, to);
     ImGui::TextWrapped("%s", state.historyText);
     // At the end the view follows new text; scrolled up, it stays where the user left it.
     if (ImGui::GetScrollY() >= ImGui::GetScrollMaxY()) ImGui::SetScrollHereY(1.0f);
@@ -85,7 +92,7 @@ void drawHistoryText(const MonitorState& state) {
 
 void drawHistoryPanel(MonitorState& state) {
     const ImVec4 frameColour = ImGui::GetStyle().Colors[ImGuiCol_FrameBg];
-    ImGui::PushStyleColor(ImGuiCol_ChildBg, frameColour);
+    ImGui::PushStyleColor(ImGuiCol_ChildBg, backgroundsFilled() ? kPaintedBackground : frameColour);
     ImGui::BeginChild("##History", ImVec2(0, -ImGui::GetFrameHeightWithSpacing()), false,
                       ImGuiWindowFlags_HorizontalScrollbar);
     drawHistoryText(state);
@@ -136,7 +143,12 @@ void drawSendRow(MonitorState& state) {
 }  // namespace
 
 void drawMonitorWindow(MonitorState& state) {
+    if (backgroundsFilled()) ImGui::PushStyleColor(ImGuiCol_WindowBg, kPaintedBackground);
     ImGui::Begin("##Monitor", nullptr, kMonitorWindowFlags);
+    if (backgroundsFilled()) ImGui::PopStyleColor(1);
+    const ImVec2 windowFrom = ImGui::GetWindowPos();
+    const ImVec2 windowSize = ImGui::GetWindowSize();
+    noteWindowBackground(windowFrom, ImVec2(windowFrom.x + windowSize.x, windowFrom.y + windowSize.y));
     ImGui::SetWindowPos(ImVec2(0, 0), 0);
     ImGui::SetWindowSize(kMonitorWindowSize, 0);
     if (state.refreshPending) firstFrameRefresh(state);
@@ -145,6 +157,12 @@ void drawMonitorWindow(MonitorState& state) {
     receiveStep(state);
     drawSendRow(state);
     ImGui::End();
+}
+
+uint32_t drainPortIntoHistory() { return receiveStep(monitorState); }
+
+void drainPortDuringLinkPauses() {
+    useSerial::setPauseDrain([] { drainPortIntoHistory(); });
 }
 
 void setItemObserver(ItemObserver observer) {

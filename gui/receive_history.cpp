@@ -39,6 +39,7 @@ void appendRun(MonitorState& state, const char* run, uint64_t count) {
 }  // namespace
 
 void appendToHistory(MonitorState& state, const char* bytes, size_t count) {
+    ++state.historyRevision;
     const char* end = bytes + count;
     while (bytes < end) {
         const void* zero = std::memchr(bytes, '\0', static_cast<size_t>(end - bytes));
@@ -51,20 +52,22 @@ void appendToHistory(MonitorState& state, const char* bytes, size_t count) {
 void clearHistory(MonitorState& state) {
     std::memcpy(state.historyText, kClearedNotice, sizeof kClearedNotice);
     state.historyLength = sizeof kClearedNotice - 1;
+    ++state.historyRevision;
 }
 
-void receiveStep(MonitorState& state) {
+uint32_t receiveStep(MonitorState& state) {
     uint32_t received = 0;
     while (received < kMaxReadPerFrame) {
         const uint32_t capacity = std::min(kReadBufferCapacity, kMaxReadPerFrame - received + 1);
         // A read that finds nothing waiting leaves the count of the read before it.
         useSerial::linkState.bytesRead = 0;
-        if (!state.monitorSerial.readData(state.readBuffer, capacity)) return;
-        if (!useSerial::linkState.connected) return;
+        if (!state.monitorSerial.readData(state.readBuffer, capacity)) return received;
+        if (!useSerial::linkState.connected) return received;
         const uint32_t count = std::min(useSerial::linkState.bytesRead, capacity - 1);
-        if (count == 0) return;
+        if (count == 0) return received;
         appendToHistory(state, state.readBuffer, count);
-        std::memset(state.readBuffer, 0, sizeof state.readBuffer);
+        std::memset(state.readBuffer, 0, count + 1);
         received += count;
     }
+    return received;
 }

@@ -20,6 +20,7 @@ void appendToHistory(MonitorState& state, const char* bytes, size_t count);
 void clearHistory(MonitorState& state);
 
 // Appends what the device has sent, reading again while reads bring bytes, up to
-// kMaxReadPerFrame bytes. Nothing happens while no port is connected or after a
-// failed read.
-void receiveStep(MonitorState& state);
+// kMaxReadPerFrame bytes; the number of bytes taken. Nothing happens while no port is
+// connected or after a failed read. The loop also calls it between frames, whenever
+// bytes arrive, so that the port is drained as they come.
+uint32_t receiveStep(MonitorState& state);

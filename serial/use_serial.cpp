@@ -19,6 +19,20 @@ std::string boundedFriendlyName(const std::string& name) {
 }  // namespace
 
 SerialLinkState useSerial::linkState;
+useSerial::PauseDrain useSerial::pauseDrain_ = nullptr;
+bool useSerial::draining_ = false;
+
+void useSerial::pauseDraining(uint32_t milliseconds) {
+    serial::SerialPlatform& platform = serial::activePlatform();
+    // A drain that itself ends in a pause (a failed read) must not drain again.
+    if (pauseDrain_ == nullptr || draining_ || !linkState.connected || linkState.portHandle == serial::kNoPort) {
+        platform.sleepMs(milliseconds);
+        return;
+    }
+    draining_ = true;
+    platform.pauseWatching(linkState.portHandle, milliseconds, [] { pauseDrain_(); });
+    draining_ = false;
+}
 
 bool useSerial::isPortAvailable(std::string name) {
     serial::SerialPlatform& platform = serial::activePlatform();
@@ -76,7 +90,7 @@ void useSerial::connect(std::string name, int baudRate) {
     linkState.connected = true;
     std::cerr << "useSerial:: Successfully connected to " << name << std::endl;
     platform.purge(linkState.portHandle);
-    platform.sleepMs(kConnectPauseMs);
+    pauseDraining(kConnectPauseMs);
 }
 
 void useSerial::closeAfterFailedConnect() {
@@ -87,7 +101,7 @@ void useSerial::closeAfterFailedConnect() {
 void useSerial::disconnect() {
     serial::SerialPlatform& platform = serial::activePlatform();
     platform.purge(linkState.portHandle);
-    platform.sleepMs(kDisconnectPauseMs);
+    pauseDraining(kDisconnectPauseMs);
     if (!linkState.connected) {
         std::cout << "useSerial:: Can't disconnect if not connected" << std::endl;
         return;
@@ -129,6 +143,11 @@ bool useSerial::readData(char* buffer, uint32_t capacity) {
     linkState.bytesRead = std::min(bytesRead, count);
     buffer[linkState.bytesRead] = '\0';
     return true;
+}
+
+bool useSerial::waitForInput(uint32_t timeoutMs) {
+    if (!hasOpenPort()) return false;
+    return serial::activePlatform().waitForInput(linkState.portHandle, timeoutMs);
 }
 
 void useSerial::writeData(const char* buffer, uint32_t length) {

@@ -47,15 +47,31 @@ public:
     // failed status query, only after a 500 ms pause); true otherwise, also with no port
     // open, nothing waiting, or a capacity of 0, none of which touch the buffer.
     bool readData(char* buffer, uint32_t capacity);
+    // Waits at most timeoutMs for bytes on the open port, without reading them; true
+    // when some are waiting (or the port has failed, which the next read reports).
+    // False at once when no port is open.
+    bool waitForInput(uint32_t timeoutMs);
+    static bool hasOpenPort() { return linkState.connected && linkState.portHandle != serial::kNoPort; }
     // Writes the bytes synchronously, bounded by the port's write time-out.
     void writeData(const char* buffer, uint32_t length);
     // The friendly names of the present serial ports, in listing order, each logged.
     std::vector<std::string> listPorts();
 
+    // Called whenever bytes wait on the open port while the link pauses (after connect,
+    // in disconnect), so that a device streaming meanwhile loses nothing. The window
+    // installs its receive step; null pauses blind.
+    using PauseDrain = void (*)();
+    static void setPauseDrain(PauseDrain drain) { pauseDrain_ = drain; }
+
     const SerialSettings& settings() const { return settings_; }
 
 private:
     static void closeAfterFailedConnect();
+    // Pauses the link, draining the open port meanwhile.
+    static void pauseDraining(uint32_t milliseconds);
+
+    static PauseDrain pauseDrain_;
+    static bool draining_;
 
     SerialSettings settings_;
 };

@@ -67,6 +67,53 @@ TEST_F(ReceiveStep, AFloodIsTakenAtMost64KiBAFrame) {
     EXPECT_GT(state.historyLength, kHistoryMaxLength - 20);  // only whole lines were dropped
 }
 
+// The link's pauses drain into the test's state, as the program's drain into its own.
+MonitorState* drainedState = nullptr;
+void drainIntoTestState() { receiveStep(*drainedState); }
+
+class PauseDrain : public ReceiveStep {
+protected:
+    PauseDrain() {
+        drainedState = &state;
+        useSerial::setPauseDrain(drainIntoTestState);
+    }
+    ~PauseDrain() override { useSerial::setPauseDrain(nullptr); }
+};
+
+TEST_F(PauseDrain, BytesArrivingInTheConnectPauseAreTakenDuringIt) {
+    platform.queueInput("stale, purged by connect");
+    platform.queueInputDuringNextPause("sent right after connect\n");
+    connectLink();
+    EXPECT_EQ(historyOf(state), kLoaded + "sent right after connect\n");
+    EXPECT_EQ(platform.sleeps(), std::vector<uint32_t>{1000}) << "the pause keeps its length";
+}
+
+TEST_F(PauseDrain, DisconnectPurgesWhatWaitsAndTakesWhatArrivesInItsPause) {
+    connectLink();
+    platform.queueInput("queued before the press\n");
+    platform.queueInputDuringNextPause("arrived in the pause\n");
+    {
+        test_support::ConsoleCapture quiet;
+        useSerial().disconnect();
+    }
+    EXPECT_EQ(historyOf(state), kLoaded + "arrived in the pause\n");
+    EXPECT_FALSE(useSerial::linkState.connected);
+}
+
+TEST_F(PauseDrain, AFailedStatusQueryPausesWithoutDraining) {
+    connectLink();
+    platform.failNext(PlatformOp::CountWaitingBytes, 5);
+    platform.queueInputDuringNextPause("later\n");
+    {
+        test_support::ConsoleCapture quiet;
+        receiveStep(state);
+    }
+    EXPECT_EQ(historyOf(state), kLoaded);
+    EXPECT_EQ(platform.sleeps().back(), 500u);
+    receiveStep(state);
+    EXPECT_EQ(historyOf(state), kLoaded + "later\n");
+}
+
 class FailedCall : public ReceiveStep, public testing::WithParamInterface<PlatformOp> {};
 
 TEST_P(FailedCall, EndsTheFrameAndTheNextFrameReadsOn) {

@@ -1,0 +1,22 @@
+// The frame loop. Between frames the one thread sleeps until there is work: a window
+// event, or bytes arriving at the open port, which are taken into the history at
+// once. A frame is drawn only when something may have changed what the window shows,
+// at most once per display refresh, and never while the window is iconified.
+#pragma once
+
+#include "app/gl_loader.h"
+
+struct GLFWwindow;
+class UseImGUI;
+class WindowEventWatch;
+
+struct FrameLoopSetup {
+    GLFWwindow* window;
+    WindowEventWatch* events;
+    UseImGUI* gui;
+    const GlFunctions* gl;
+    const float* clearColor;  // red, green, blue, alpha
+};
+
+// Runs until the user closes the window.
+void runFrameLoop(const FrameLoopSetup& setup);

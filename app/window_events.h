@@ -1,0 +1,21 @@
+// Notes that the window had an event that may change what it shows: input, expose,
+// focus, resize, iconify. Installed before the GUI backend, which chains its own
+// callbacks to these, so Dear ImGui still sees every event.
+#pragma once
+
+struct GLFWwindow;
+
+class WindowEventWatch {
+public:
+    // Takes the window's user pointer.
+    explicit WindowEventWatch(GLFWwindow* window);
+
+    bool seen() const { return seen_; }
+    // Whether an event came since the last call.
+    bool takeSeen();
+
+private:
+    static void note(GLFWwindow* window);
+
+    bool seen_ = true;  // the first frame is always due
+};
