@@ -1,7 +1,8 @@
 // How much the receive path takes in through a real pty, and how late. A writer sends
 // a numbered pattern through a socat pty pair for 10 s, paced at 200,000 bytes a
-// second (2,000,000 baud, 8N1) and then as fast as it can; the receive step runs at 60
-// frames a second on the Linux platform. Beside it, in the same run, a plain read()
+// second (2,000,000 baud, 8N1) and then as fast as it can; on the Linux platform the
+// receive step drains the port as bytes arrive, and runs again in each of 60 frames a
+// second, as the program's frame loop does. Beside it, in the same run, a plain read()
 // loop drains a second pair fed the same way. Not a test: it prints what it measured.
 #include <fcntl.h>
 #include <poll.h>
@@ -260,13 +261,34 @@ uint32_t bytesWaiting(int fd) {
     return ioctl(fd, FIONREAD, &count) == 0 && count > 0 ? static_cast<uint32_t>(count) : 0;
 }
 
-// The frame loop's part: one receive step every frame period, on the connected link.
+// Notes what one receive step took in; bytes taken before frame `frame` show in it.
+void noteStep(MonitorState& state, RecordingPlatform& platform, const WriteLog& log, Schedule schedule,
+              size_t frame, Clock::time_point shown, MonitorFigures& figures) {
+    const std::string taken = platform.takeRead();
+    if (!taken.empty()) {
+        const auto written = noteArrival(figures.reader, log, taken.data(), taken.size(), shown, schedule);
+        figures.oldestTaken.emplace_back(frame, written);
+    }
+    const uint64_t shownLength = std::min<uint64_t>(state.historyLength, figures.reader.stream.received());
+    const char* newest = state.historyText + state.historyLength - shownLength;
+    if (state.historyLength > kHistoryMaxLength || !figures.reader.stream.isNewest(newest, shownLength)) {
+        figures.historyFaithful = false;
+    }
+}
+
+// The frame loop's part, as the program runs it: between frames it waits on the port
+// and drains what arrives; every frame period a frame runs its own receive step.
 void runFrames(MonitorState& state, RecordingPlatform& platform, const WriteLog& log,
                const std::atomic<bool>& writerDone, Schedule schedule, MonitorFigures& figures) {
-    const int port = useSerial::linkState.portHandle;
+    const int port = static_cast<int>(useSerial::linkState.portHandle);
     std::vector<Clock::time_point>& stepStarts = figures.stepStarts;
     for (auto next = schedule.start; !finished(figures.reader, log, writerDone, schedule); next += kFramePeriod) {
-        std::this_thread::sleep_until(next);
+        for (auto now = Clock::now(); now < next; now = Clock::now()) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(next - now).count();
+            if (!state.monitorSerial.waitForInput(static_cast<uint32_t>(std::max<long long>(1, left)))) continue;
+            receiveStep(state);
+            noteStep(state, platform, log, schedule, stepStarts.size(), Clock::now(), figures);
+        }
         figures.mostWaitingBefore = std::max(figures.mostWaitingBefore, bytesWaiting(port));
         const Clock::time_point stepStart = Clock::now();
         receiveStep(state);
@@ -278,17 +300,7 @@ void runFrames(MonitorState& state, RecordingPlatform& platform, const WriteLog&
             figures.longestFrameGapMs = std::max(figures.longestFrameGapMs, gapMs);
         }
         stepStarts.push_back(stepStart);
-
-        const std::string taken = platform.takeRead();
-        if (!taken.empty()) {
-            const auto written = noteArrival(figures.reader, log, taken.data(), taken.size(), shown, schedule);
-            figures.oldestTaken.emplace_back(stepStarts.size() - 1, written);
-        }
-        const uint64_t shownLength = std::min<uint64_t>(state.historyLength, figures.reader.stream.received());
-        const char* newest = state.historyText + state.historyLength - shownLength;
-        if (state.historyLength > kHistoryMaxLength || !figures.reader.stream.isNewest(newest, shownLength)) {
-            figures.historyFaithful = false;
-        }
+        noteStep(state, platform, log, schedule, stepStarts.size() - 1, shown, figures);
     }
 }
 
@@ -442,8 +454,8 @@ void printTargets(const RunFigures& paced, const RunFigures& flood) {
                     rateOf(run->monitor.reader), rateOf(run->plain));
     }
     std::printf("  a pty holds a writer back rather than drop bytes: \"writer held behind\" shows if it had to\n");
-    std::printf("  a frame takes at most %u bytes: at %d frames/s the receive step absorbs at most %u B/s\n",
-                kMaxReadPerFrame, kFramesPerSecond, kMaxReadPerFrame * kFramesPerSecond);
+    std::printf("  one receive step takes at most %u bytes; between frames the port is drained as bytes arrive\n",
+                kMaxReadPerFrame);
 }
 
 }  // namespace
