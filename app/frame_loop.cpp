@@ -39,17 +39,21 @@ double refreshPeriod() {
 
 uint32_t wholeMs(double seconds) { return static_cast<uint32_t>(std::max(1.0, seconds * 1000.0)); }
 
-// Sleeps until a window event, bytes at the open port, or the time the schedule names.
-void waitForWork(const WindowEventWatch& events, const FrameSchedule& schedule) {
+// Sleeps until a window event, bytes at the open port, or the time the schedule names;
+// whether the port woke it. A port that woke the last wait without giving bytes (a line
+// that signals an error but reads on) is not waited on this time, so that the loop
+// cannot spin on it.
+bool waitForWork(const WindowEventWatch& events, const FrameSchedule& schedule, bool portWakeWasEmpty) {
     const double until = glfwGetTime() + std::min(schedule.secondsUntilDue(glfwGetTime()), kLongestSleep);
     for (double left = until - glfwGetTime(); left > 0 && !events.seen(); left = until - glfwGetTime()) {
-        if (!useSerial::hasOpenPort()) {
-            glfwWaitEventsTimeout(left);
-            return;
+        if (!useSerial::hasOpenPort() || portWakeWasEmpty) {
+            glfwWaitEventsTimeout(useSerial::hasOpenPort() ? std::min(left, kPortWaitSlice) : left);
+            return false;
         }
-        if (monitorState.monitorSerial.waitForInput(wholeMs(std::min(left, kPortWaitSlice)))) return;
+        if (monitorState.monitorSerial.waitForInput(wholeMs(std::min(left, kPortWaitSlice)))) return true;
         glfwPollEvents();
     }
+    return false;
 }
 
 void drawFrame(const FrameLoopSetup& setup) {
@@ -68,11 +72,12 @@ void runFrameLoop(const FrameLoopSetup& setup) {
     FrameSchedule schedule(refreshPeriod());
     LinkView link = currentLinkView();
     uint64_t historyShown = monitorState.historyRevision;
+    bool portWakeWasEmpty = false;
     while (!glfwWindowShouldClose(setup.window)) {
-        waitForWork(*setup.events, schedule);
+        const bool wokenByPort = waitForWork(*setup.events, schedule, portWakeWasEmpty);
         glfwPollEvents();
         if (setup.events->takeSeen()) schedule.noteChange();
-        drainPortIntoHistory();
+        portWakeWasEmpty = drainPortIntoHistory() == 0 && wokenByPort;
         // Also what a frame's own receive step took, after the panel was drawn.
         if (monitorState.historyRevision != historyShown) schedule.noteChange();
         historyShown = monitorState.historyRevision;
