@@ -5,6 +5,7 @@
 #include <string>
 
 #include "gui/connection_controls.h"
+#include "gui/display_text.h"
 #include "gui/receive_history.h"
 #include "gui/same_line_spacer.h"
 #include "gui/send_line.h"
@@ -78,7 +79,7 @@ void drawHistoryText(const MonitorState& state) {
     const ImVec2 size = ImGui::GetWindowSize();
     ImGui::GetWindowDrawList()->AddRectFilled(from, ImVec2(from.x + size.x, from.y + size.y),
                                               ImGui::GetColorU32(ImGuiCol_ChildBg), 0.0f, 0);
-    ImGui::TextWrapped("%s", state.historyText);
+    ImGui::TextWrapped("%s", displayText(state.historyText).c_str());
     // At the end the view follows new text; scrolled up, it stays where the user left it.
     if (ImGui::GetScrollY() >= ImGui::GetScrollMaxY()) ImGui::SetScrollHereY(1.0f);
 }

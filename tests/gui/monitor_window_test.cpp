@@ -141,6 +141,18 @@ TEST_F(MonitorWindow, TextFromTheDeviceShowsFromTheNextFrame) {
     EXPECT_EQ(historyGlyphs(), "Serialmonitorloadedcorrectly.hello%s%n%x");
 }
 
+TEST_F(MonitorWindow, StrayBytesShowAsOneMarkEachAndTakeNothingAfterThem) {
+    start();
+    connectLink();
+    const std::string received = "\xe4\nNEXT LINE A\n\xe4\xf6\xfc\xdf end\nGr\xc3\xbc\xc3\x9f" "e\n";
+    platform.queueInput(received);
+    gui.frames(2);
+    const std::vector<std::string> rows = {"Serialmonitorloadedcorrectly.", "?", "NEXTLINEA", "????end",
+                                           "Gr\xc3\xbc\xc3\x9f" "e"};
+    EXPECT_EQ(gui.glyphRowsDrawnBy(gui.historyWindow()), rows);
+    EXPECT_EQ(std::string(state.historyText), "Serial monitor loaded correctly. \n" + received);
+}
+
 TEST_F(MonitorWindow, ClearPressedWhileTextArrivesKeepsTheText) {
     start();
     connectLink();
