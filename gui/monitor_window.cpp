@@ -8,6 +8,7 @@
 #include "gui/display_text.h"
 #include "gui/receive_history.h"
 #include "gui/same_line_spacer.h"
+#include "gui/send_field_paste.h"
 #include "gui/send_line.h"
 #include "gui/use_imgui.h"
 #include "serial/port_list.h"
@@ -100,6 +101,7 @@ void drawHistoryPanel(MonitorState& state) {
 
 void drawInputField(MonitorState& state) {
     ImGui::SetNextItemWidth(kInputFieldWidth);
+    const FittingPaste pasteKeepsWhatFits(ImGui::GetIO());
     const bool enterPressed = ImGui::InputText("##KeyboardInput", state.inputText, kInputFieldCapacity,
                                                ImGuiInputTextFlags_EnterReturnsTrue, nullptr, nullptr);
     noteItem();
