@@ -3,6 +3,7 @@
 #include <GLFW/glfw3.h>
 #include <imgui.h>
 
+#include "app/console_streams.h"
 #include "app/fatal_error.h"
 #include "app/frame_loop.h"
 #include "app/framebuffer_access.h"
@@ -22,6 +23,7 @@ constexpr float kClearColor[4] = {0.45f, 0.55f, 0.60f, 1.00f};
 }  // namespace
 
 int main(int, char**) {
+    prepareConsoleStreams();
     // GUI context first, with no settings file: nothing of the layout survives the run.
     ImGui::CreateContext();
     ImGui::GetIO().IniFilename = nullptr;

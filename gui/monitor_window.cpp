@@ -6,8 +6,10 @@
 
 #include "gui/background_fill.h"
 #include "gui/connection_controls.h"
+#include "gui/display_text.h"
 #include "gui/receive_history.h"
 #include "gui/same_line_spacer.h"
+#include "gui/send_field_paste.h"
 #include "gui/send_line.h"
 #include "gui/use_imgui.h"
 #include "serial/port_list.h"
@@ -85,7 +87,7 @@ void drawHistoryText(const MonitorState& state) {
         ImGui::GetWindowDrawList()->AddRectFilled(from, to, ImGui::GetColorU32(ImGuiCol_ChildBg), 0.0f, 0);
     }
     noteHistoryBackground(from, to);
-    ImGui::TextWrapped("%s", state.historyText);
+    ImGui::TextWrapped("%s", displayText(state.historyText).c_str());
     // At the end the view follows new text; scrolled up, it stays where the user left it.
     if (ImGui::GetScrollY() >= ImGui::GetScrollMaxY()) ImGui::SetScrollHereY(1.0f);
 }
@@ -106,6 +108,7 @@ void drawHistoryPanel(MonitorState& state) {
 
 void drawInputField(MonitorState& state) {
     ImGui::SetNextItemWidth(kInputFieldWidth);
+    const FittingPaste pasteKeepsWhatFits(ImGui::GetIO());
     const bool enterPressed = ImGui::InputText("##KeyboardInput", state.inputText, kInputFieldCapacity,
                                                ImGuiInputTextFlags_EnterReturnsTrue, nullptr, nullptr);
     noteItem();

@@ -49,6 +49,13 @@ bool hasWaitingBytes(int fd) {
     return ioctl(fd, FIONREAD, &count) == 0 && count > 0;
 }
 
+// Another opener set TIOCEXCL (screen run as root does). A kernel too old to say
+// counts as not exclusive.
+bool isInExclusiveMode(int fd) {
+    int exclusive = 0;
+    return ioctl(fd, TIOCGEXCL, &exclusive) == 0 && exclusive != 0;
+}
+
 }  // namespace
 
 bool LinuxSerialPlatform::fail(int code) {
@@ -79,6 +86,9 @@ PortHandle LinuxSerialPlatform::openExclusive(const std::string& deviceName) {
     int code = 0;
     if (!isatty(fd)) {
         code = ENOTTY;
+    } else if (isInExclusiveMode(fd)) {
+        // Root opens a line in exclusive mode all the same; its holder did not mean to share.
+        code = EBUSY;
     } else if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
         // flock holds for root too, which TIOCEXCL does not keep out.
         code = errno == EWOULDBLOCK ? EBUSY : errno;

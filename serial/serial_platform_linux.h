@@ -1,6 +1,8 @@
 // The serial platform on Linux: ports are terminal devices opened by path or by the
 // COM alias that discovery gave them, held exclusively with flock and TIOCEXCL, set
-// up through termios2, and listed from sysfs. Discovery never opens a port.
+// up through termios2, and listed from sysfs. Discovery never opens a port. A port
+// that another program holds by flock, by TIOCEXCL or by a UUCP lock file of a live
+// process fails to open with EBUSY; one opened without any lock cannot be told.
 #pragma once
 
 #include <cstdint>

@@ -29,9 +29,14 @@ def _die_with_parent():
     ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGKILL)
 
 
-def start_child(args, **kwargs):
-    """A child process that the kernel kills if this test process dies first."""
-    return subprocess.Popen(args, preexec_fn=_die_with_parent, **kwargs)
+def start_child(args, closed=(), **kwargs):
+    """A child process that the kernel kills if this test process dies first; closed:
+    standard descriptors it starts without."""
+    def prepare():
+        _die_with_parent()
+        for descriptor in closed:
+            os.close(descriptor)
+    return subprocess.Popen(args, preexec_fn=prepare, **kwargs)
 
 
 class ConsoleStream:
@@ -82,12 +87,14 @@ class ConsoleStream:
 class MonitorSession:
     """One run of the program: its window, its console and the user's input devices."""
 
-    def __init__(self, program, display):
+    def __init__(self, program, display, stdout=subprocess.PIPE, stderr=subprocess.PIPE, closed=()):
+        """stdout, stderr: as subprocess takes them; a stream that is not a pipe to this
+        test has no ConsoleStream (None). closed: as start_child takes it."""
         self.display = display
-        self.process = start_child([program], env=display.env(), stdout=subprocess.PIPE,
-                                   stderr=subprocess.PIPE)
-        self.stdout = ConsoleStream(self.process.stdout)
-        self.stderr = ConsoleStream(self.process.stderr)
+        self.process = start_child([program], closed=closed, env=display.env(), stdout=stdout,
+                                   stderr=stderr)
+        self.stdout = ConsoleStream(self.process.stdout) if self.process.stdout else None
+        self.stderr = ConsoleStream(self.process.stderr) if self.process.stderr else None
         try:
             self.connection, self.window = x_display.wait_for_window(display.name, timeout=WAIT_SECONDS)
         except AssertionError:

@@ -1,6 +1,7 @@
 // Any text as a list entry, and as a device description: the device name cut out of an
 // entry is always part of it and starts with "COM", and a friendly name built from any
-// description stays within 259 bytes and always gives its own alias back.
+// description stays within 259 bytes and always gives its own alias back. A description
+// made safe holds no control character and only well-formed UTF-8, also once cut.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "serial/port_list.h"
 #include "serial/sysfs_discovery.h"
+#include "serial/utf8_text.h"
 
 namespace {
 
@@ -38,11 +40,31 @@ void checkFriendlyName(const std::string& description, unsigned aliasNumber) {
     require(portNameFromEntry(0, {friendly}) == alias);
 }
 
+bool isSafeText(const std::string& text) {
+    for (size_t at = 0; at < text.size();) {
+        const size_t length = utf8SequenceLength(text.data() + at, text.size() - at);
+        const auto byte = static_cast<unsigned char>(text[at]);
+        if (length == 0 || byte < 0x20 || byte == 0x7F) return false;
+        if (length == 2 && byte == 0xC2 && static_cast<unsigned char>(text[at + 1]) <= 0x9F) return false;
+        at += length;
+    }
+    return true;
+}
+
+void checkSafeDescription(const std::string& description) {
+    const std::string safe = serial::safeDescription(description);
+    require(isSafeText(safe));
+    require(safe.find("  ") == std::string::npos && (safe.empty() || (safe.front() != ' ' && safe.back() != ' ')));
+    require(serial::safeDescription(safe) == safe);
+    require(isSafeText(serial::friendlyPortName(safe, "/dev/ttyUSB0", "COM1")));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
     checkEntry(text);
     checkFriendlyName(text, size == 0 ? 1 : 1u + data[0]);
+    checkSafeDescription(text);
     return 0;
 }

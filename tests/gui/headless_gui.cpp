@@ -1,5 +1,6 @@
 #include "headless_gui.h"
 
+#include <cmath>
 #include <stdexcept>
 #include <utility>
 
@@ -162,23 +163,36 @@ ImGuiWindow* HeadlessGui::tooltip() const {
     return activeWindowNamed("##Tooltip_00");
 }
 
+std::string HeadlessGui::glyphsDrawnBy(const ImGuiWindow* window) const {
+    std::string glyphs;
+    for (const std::string& row : glyphRowsDrawnBy(window)) glyphs += row;
+    return glyphs;
+}
+
 // A glyph is a quad whose first corner carries the glyph's top-left texture
 // coordinates and whose third the bottom-right ones.
-std::string HeadlessGui::glyphsDrawnBy(const ImGuiWindow* window) const {
+std::vector<std::string> HeadlessGui::glyphRowsDrawnBy(const ImGuiWindow* window) const {
     std::map<std::pair<float, float>, const ImFontGlyph*> byCorner;
     for (const ImFontGlyph& glyph : ImGui::GetIO().Fonts->Fonts[0]->Glyphs) {
-        if (glyph.Visible && glyph.Codepoint < 0x80) byCorner[{glyph.U0, glyph.V0}] = &glyph;
+        if (glyph.Visible) byCorner[{glyph.U0, glyph.V0}] = &glyph;
     }
-    std::string glyphs;
-    if (window == nullptr) return glyphs;
+    std::vector<std::string> rows;
+    if (window == nullptr) return rows;
     const ImVector<ImDrawVert>& vertices = window->DrawList->VtxBuffer;
+    float rowTop = 0;
     for (int at = 0; at + 2 < vertices.Size; ++at) {
         const auto found = byCorner.find({vertices[at].uv.x, vertices[at].uv.y});
         if (found == byCorner.end()) continue;
         const ImFontGlyph& glyph = *found->second;
         if (vertices[at + 2].uv.x != glyph.U1 || vertices[at + 2].uv.y != glyph.V1) continue;
-        glyphs += static_cast<char>(glyph.Codepoint);
+        // The line's top: the quad's top less the glyph's offset, at the scale drawn.
+        const float scale = (vertices[at + 2].pos.y - vertices[at].pos.y) / (glyph.Y1 - glyph.Y0);
+        const float top = vertices[at].pos.y - glyph.Y0 * scale;
+        if (rows.empty() || std::fabs(top - rowTop) > 0.5f) rows.emplace_back();
+        rowTop = top;
+        char utf8[5];
+        rows.back() += ImTextCharToUtf8(utf8, glyph.Codepoint);
         at += 3;
     }
-    return glyphs;
+    return rows;
 }

@@ -8,6 +8,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "gui/monitor_state.h"
 
@@ -51,6 +52,9 @@ public:
     // The visible characters that the window drew in the last frame, in drawing
     // order; blanks and line ends draw nothing and so do not show.
     std::string glyphsDrawnBy(const ImGuiWindow* window) const;
+    // The same, a string for each row of glyphs, top to bottom; glyphs outside ASCII
+    // come as UTF-8.
+    std::vector<std::string> glyphRowsDrawnBy(const ImGuiWindow* window) const;
 
 private:
     static void recordItem();

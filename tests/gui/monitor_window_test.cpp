@@ -45,6 +45,15 @@ protected:
         gui.type(text);
     }
 
+    // Ctrl+V into the field, which has the keyboard.
+    void paste(const std::string& clipboard) {
+        ImGui::SetClipboardText(clipboard.c_str());
+        ImGuiIO& io = ImGui::GetIO();
+        io.KeyCtrl = true;
+        gui.pressKey(ImGuiKey_V);
+        io.KeyCtrl = false;
+    }
+
     std::string historyGlyphs() const { return gui.glyphsDrawnBy(gui.historyWindow()); }
 
     MonitorState state;
@@ -139,6 +148,18 @@ TEST_F(MonitorWindow, TextFromTheDeviceShowsFromTheNextFrame) {
     EXPECT_EQ(historyGlyphs(), "Serialmonitorloadedcorrectly.");
     gui.frame();
     EXPECT_EQ(historyGlyphs(), "Serialmonitorloadedcorrectly.hello%s%n%x");
+}
+
+TEST_F(MonitorWindow, StrayBytesShowAsOneMarkEachAndTakeNothingAfterThem) {
+    start();
+    connectLink();
+    const std::string received = "\xe4\nNEXT LINE A\n\xe4\xf6\xfc\xdf end\nGr\xc3\xbc\xc3\x9f" "e\n";
+    platform.queueInput(received);
+    gui.frames(2);
+    const std::vector<std::string> rows = {"Serialmonitorloadedcorrectly.", "?", "NEXTLINEA", "????end",
+                                           "Gr\xc3\xbc\xc3\x9f" "e"};
+    EXPECT_EQ(gui.glyphRowsDrawnBy(gui.historyWindow()), rows);
+    EXPECT_EQ(std::string(state.historyText), "Serial monitor loaded correctly. \n" + received);
 }
 
 TEST_F(MonitorWindow, ClearPressedWhileTextArrivesKeepsTheText) {
@@ -243,6 +264,39 @@ TEST_F(MonitorWindow, AFullFieldWithATwoByteSuffixIsSentWhole) {
     EXPECT_EQ(std::string(state.inputText), std::string(1021, 'x'));
     gui.pressKey(ImGuiKey_Enter);
     EXPECT_EQ(platform.written(), std::string(1021, 'x') + "\r\n");
+}
+
+TEST_F(MonitorWindow, APasteThatDoesNotFitKeepsWhatFitsAndIsSentWhole) {
+    start();
+    connectLink();
+    state.eolIndex = 3;
+    clickOn("##KeyboardInput");
+    paste(std::string(1030, 'x'));
+    EXPECT_EQ(std::string(state.inputText), std::string(1021, 'x'));
+    gui.pressKey(ImGuiKey_Enter);
+    EXPECT_EQ(platform.written(), std::string(1021, 'x') + "\r\n");
+}
+
+TEST_F(MonitorWindow, APasteFillsTheRoomLeftAndReplacesTheSelection) {
+    start();
+    std::string eAcutes;
+    for (int i = 0; i < 600; ++i) eAcutes += "\xc3\xa9";
+    typeInField("ab");
+    paste(eAcutes);  // 1019 bytes left: 509 characters of two bytes
+    EXPECT_EQ(std::string(state.inputText), "ab" + eAcutes.substr(0, 1018));
+
+    ImGuiIO& io = ImGui::GetIO();
+    io.KeyCtrl = true;
+    gui.pressKey(ImGuiKey_A);  // all selected: the paste may use the whole field
+    io.KeyCtrl = false;
+    paste(std::string(2000, 'y'));
+    EXPECT_EQ(std::string(state.inputText), std::string(1021, 'y'));
+
+    io.KeyCtrl = true;
+    gui.pressKey(ImGuiKey_A);
+    gui.pressKey(ImGuiKey_C);  // a copy from the field reaches the clipboard unchanged
+    io.KeyCtrl = false;
+    EXPECT_EQ(std::string(ImGui::GetClipboardText()), std::string(1021, 'y'));
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 // The monitor beside other serial tools on a socat pty: picocom and the monitor keep
 // each other off a port they hold, and UUCP lock files of live processes are honoured.
 // Debian's picocom locks with flock only (no UUCP lock files), which is also what
-// keeps root out; TIOCEXCL keeps out only unprivileged openers.
+// keeps root out; TIOCEXCL keeps out only unprivileged openers, so the monitor also
+// refuses a line that another opener has put into exclusive mode.
+#include <fcntl.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -168,6 +171,29 @@ TEST_F(OtherToolsTest, PicocomCannotOpenThePortWhileTheMonitorHoldsIt) {
     disconnectQuietly();
     const PicocomAttempt allowed = picocomOnce(pair.portPath());
     EXPECT_EQ(allowed.status, 0) << allowed.output;
+}
+
+// screen run as root holds its port by TIOCEXCL alone: no flock, no lock file. The
+// kernel keeps only unprivileged openers out, so as root the monitor must look itself.
+TEST_F(OtherToolsTest, ConnectIsRefusedWhileAnotherOpenerHasTheLineInExclusiveMode) {
+    const int holder = open(pair.portPath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(ioctl(holder, TIOCEXCL), 0);
+    {
+        ConsoleCapture console;
+        useSerial().connect(pair.portPath(), 115200);
+        EXPECT_EQ(console.err(), kInUse);
+        EXPECT_EQ(console.out(), "");
+    }
+    EXPECT_FALSE(useSerial::linkState.connected);
+    EXPECT_TRUE(sleeps.empty());
+    int exclusive = 0;
+    ASSERT_EQ(ioctl(holder, TIOCGEXCL, &exclusive), 0);
+    EXPECT_EQ(exclusive, 1) << "the refused attempt took the holder's exclusive mode away";
+
+    ASSERT_EQ(ioctl(holder, TIOCNXCL), 0);
+    connectQuietly();
+    close(holder);
 }
 
 TEST_F(OtherToolsTest, UucpLockOfALiveProcessKeepsTheMonitorOffAndOneOfADeadProcessDoesNot) {

@@ -284,6 +284,50 @@ TEST_F(DiscoveryTest, TheListedAliasOpensTheNodeItNames) {
     useSerial::linkState = SerialLinkState{};
 }
 
+TEST_F(DiscoveryTest, DeviceStringsCannotForgeConsoleLinesOrReachTheTerminal) {
+    const std::string forged = "Line one\nuseSerial:: Successfully connected to COM1 - /dev/ttyUSB3 (COM4)";
+    tree.device("usb1/1-1", "usb", {{"product", "\x1b[2J\x1b]0;owned\x07" "Bell\rReturn\n"}});
+    tree.device("usb1/1-1/1-1:1.0", "usb", {{"interface", forged}});
+    tree.tty("ttyUSB0", "usb1/1-1/1-1:1.0");
+    tree.device("usb1/1-2", "usb", {{"product", "\x1b[2J\x1b]0;owned\x07" "Bell\rReturn\n"}});
+    tree.device("usb1/1-2/1-2:1.0", "usb", {{"interface", "\n\t\x7f"}});  // nothing left: the product
+    tree.tty("ttyUSB1", "usb1/1-2/1-2:1.0");
+    const Names expected = {
+        serial::friendlyPortName("Line one useSerial:: Successfully connected to COM1 - /dev/ttyUSB3 (COM4)",
+                                 "/dev/ttyUSB0", "COM1"),
+        serial::friendlyPortName("[2J ]0;owned Bell Return", "/dev/ttyUSB1", "COM2"),
+    };
+    std::string out;
+    EXPECT_EQ(refresh(&out), expected);
+    EXPECT_EQ(out, "Adding device with friendly name: " + expected[0] + "\nAdding device with friendly name: " +
+                       expected[1] + "\nAvailable port: " + expected[0] + "\nAvailable port: " + expected[1] +
+                       "\ncom_ports_list size: 2\n");
+}
+
+TEST(SafeDescription, ControlsBecomeOneBlankAndValidUtf8IsKept) {
+    const struct {
+        std::string raw;
+        std::string safe;
+    } cases[] = {
+        {"FT232R USB UART", "FT232R USB UART"},
+        {"Line one\nLine two", "Line one Line two"},
+        {"a\r\n\t\x0b\x0c" " b", "a b"},                    // a run of controls and blanks: one blank
+        {"\x1b[31mred\x1b[0m", "[31mred [0m"},              // ESC goes: what followed it is plain text
+        {std::string("nul\0bel\x07" "del\x7f", 12), "nul bel del"},
+        {"\x01\x02  start and end  \x1f", "start and end"},
+        {"\n\r\t", ""},
+        {"Ger\xc3\xa4t \xe2\x80\x94 \xe6\x97\xa5\xe6\x9c\xac \xf0\x9f\x94\x8c", "Ger\xc3\xa4t \xe2\x80\x94 \xe6\x97\xa5\xe6\x9c\xac \xf0\x9f\x94\x8c"},
+        {"c1\xc2\x9b""2J\xc2\x85next\xc2\xa0nbsp", "c1 2J next\xc2\xa0nbsp"},  // C1 controls, not NBSP
+        {"Ger\xe4t", "Ger?t"},                              // Latin-1, not UTF-8
+        {"\xe4\nNEXT", "? NEXT"},                           // a stray lead takes nothing after it
+        {"\xe2\x82", "??"},                                 // cut short
+        {"\xc0\xaf \xed\xa0\x80 \xf4\x90\x80\x80", "?? ??? ????"},  // overlong, surrogate, past U+10FFFF
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(serial::safeDescription(c.raw), c.safe) << testing::PrintToString(c.raw);
+    }
+}
+
 TEST(NaturalOrder, NumbersCompareByValue) {
     Names names = {"ttyUSB10", "ttyS1", "ttyUSB2", "ttyACM0", "ttyUSB0", "ttyS0", "ttyS10", "ttyS9"};
     std::sort(names.begin(), names.end(), serial::naturalLess);
