@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "connect_configuration.h"
 #include "console_capture.h"
 #include "serial/serial_platform_fake.h"
 #include "serial/use_serial.h"
@@ -120,14 +121,7 @@ TEST_F(DeviceReturn, GoneWaitsSilentlyThenReconnectsAtTheChosenRateAndReadsAgain
     EXPECT_EQ(fake.sleeps(), (Sleeps{1000, 500, 1000})) << "connect's pause";
     EXPECT_EQ(drained, "booted\n") << "the pause drains the port";
     EXPECT_EQ(useSerial::linkState.bytesRead, 7u) << "the call that reconnected read nothing itself";
-    const serial::LineSettings& line = fake.appliedLineSettings();
-    EXPECT_EQ(line.baudRate, 74880u);
-    EXPECT_EQ(line.byteSize, 8);
-    EXPECT_EQ(line.parity, 0);
-    EXPECT_EQ(line.stopBits, 0);
-    EXPECT_EQ(fake.appliedTimeouts().readIntervalMs, 5000u);
-    EXPECT_EQ(fake.appliedTimeouts().readTotalConstantMs, 5000u);
-    EXPECT_EQ(fake.appliedTimeouts().writeTotalConstantMs, 5000u);
+    EXPECT_TRUE(configuredAsConnectDoes(fake, 74880));
     EXPECT_TRUE(useSerial::hasOpenPort());
     EXPECT_FALSE(useSerial::linkState.awaitingDevice);
     EXPECT_EQ(useSerial::linkState.portName, "COM3");
