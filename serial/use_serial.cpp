@@ -65,31 +65,43 @@ void useSerial::connect(std::string name, int baudRate) {
         return;
     }
 
+    if (!configureOpenPort(settings_, baudRate)) return;
+    linkState.baudRate = baudRate;
+    linkState.settings = settings_;
+    linkState.connected = true;
+    announceConnected();
+}
+
+bool useSerial::configureOpenPort(const SerialSettings& settings, int baudRate) {
+    serial::SerialPlatform& platform = serial::activePlatform();
+    const std::string& name = linkState.portName;
     serial::LineSettings line;
     if (!platform.readLineSettings(linkState.portHandle, line)) {
         std::cerr << "useSerial:: Failed to get serial port parameters for port " << name << std::endl;
         closeAfterFailedConnect();
-        return;
+        return false;
     }
     line.baudRate = static_cast<uint32_t>(baudRate);
-    line.byteSize = settings_.byteSize;
-    line.stopBits = settings_.stopBits;
-    line.parity = settings_.parity;
+    line.byteSize = settings.byteSize;
+    line.stopBits = settings.stopBits;
+    line.parity = settings.parity;
     if (!platform.applyLineSettings(linkState.portHandle, line)) {
         std::cerr << "useSerial:: Failed to set serial port parameters for port " << name << std::endl;
         closeAfterFailedConnect();
-        return;
+        return false;
     }
-    const serial::Timeouts timeouts{settings_.readTimeoutMs, settings_.readTimeoutMs, settings_.writeTimeoutMs};
+    const serial::Timeouts timeouts{settings.readTimeoutMs, settings.readTimeoutMs, settings.writeTimeoutMs};
     if (!platform.applyTimeouts(linkState.portHandle, timeouts)) {
         std::cerr << "useSerial:: Failed to set serial port timeouts for port " << name << std::endl;
         closeAfterFailedConnect();
-        return;
+        return false;
     }
+    return true;
+}
 
-    linkState.connected = true;
-    std::cerr << "useSerial:: Successfully connected to " << name << std::endl;
-    platform.purge(linkState.portHandle);
+void useSerial::announceConnected() {
+    std::cerr << "useSerial:: Successfully connected to " << linkState.portName << std::endl;
+    serial::activePlatform().purge(linkState.portHandle);
     pauseDraining(kConnectPauseMs);
 }
 
@@ -104,6 +116,13 @@ void useSerial::disconnect() {
     pauseDraining(kDisconnectPauseMs);
     if (!linkState.connected) {
         std::cout << "useSerial:: Can't disconnect if not connected" << std::endl;
+        return;
+    }
+    if (linkState.awaitingDevice) {
+        // Nothing is open while the device is away: ending the wait is all there is to do.
+        std::cout << "useSerial:: Successfully disconnected from " << linkState.portName << std::endl;
+        linkState.awaitingDevice = false;
+        linkState.connected = false;
         return;
     }
     if (linkState.portHandle == serial::kNoPort) return;
@@ -122,13 +141,18 @@ void useSerial::disconnect() {
 
 bool useSerial::readData(char* buffer, uint32_t capacity) {
     if (!linkState.connected || capacity == 0) return true;
+    if (linkState.awaitingDevice) {
+        attemptReopen();
+        return true;
+    }
     serial::SerialPlatform& platform = serial::activePlatform();
 
     uint32_t waiting = 0;
     if (!platform.countWaitingBytes(linkState.portHandle, waiting)) {
-        std::cerr << "useSerial:: Failed to clear comm error. Error code: " << platform.lastErrorCode()
-                  << std::endl;
+        const uint32_t code = platform.lastErrorCode();
+        std::cerr << "useSerial:: Failed to clear comm error. Error code: " << code << std::endl;
         platform.sleepMs(kStatusFailurePauseMs);
+        if (platform.meansDeviceGone(code)) awaitDevice();
         return false;
     }
     if (waiting == 0) return true;
@@ -152,7 +176,7 @@ bool useSerial::waitForInput(uint32_t timeoutMs) {
 
 void useSerial::writeData(const char* buffer, uint32_t length) {
     if (!linkState.connected) return;
-    if (!serial::activePlatform().write(linkState.portHandle, buffer, length)) {
+    if (linkState.awaitingDevice || !serial::activePlatform().write(linkState.portHandle, buffer, length)) {
         std::cerr << "useSerial:: Failed to write to serial port" << std::endl;
     }
 }

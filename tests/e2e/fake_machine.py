@@ -1,7 +1,8 @@
 """A machine with one USB serial adapter, made inside a private mount namespace.
 
 A small sysfs tree, bound over /sys, shows ttyUSB9 as an FTDI adapter; a fresh /dev
-holds what the program and X need and a ttyUSB9 node that is a pty of a socat pair.
+holds what the program and X need and a ttyUSB9 that leads to the port pty of a socat
+pair, through the link that every socat of the adapter makes at the same path.
 Nothing here leaves the namespace: its mounts vanish with it.
 """
 
@@ -84,7 +85,6 @@ class FakeMachine:
 
     def __init__(self):
         self._work = None
-        self._adapter_bound = False
 
     def __enter__(self):
         # Everything lives on a tmpfs of its own, so cleaning up never walks into a
@@ -130,13 +130,12 @@ class FakeMachine:
                os.path.join(staging, "pts"))
         for name, target in _DEV_LINKS.items():
             os.symlink(target, os.path.join(staging, name))
-        open(os.path.join(staging, ADAPTER_NAME), "w").close()
         _mount("--move", staging, "/dev")
 
-    def plug_adapter(self, pty_path):
-        """/dev/ttyUSB9 becomes pty_path (a /dev/pts node)."""
+    def plug_adapter(self, port_link):
+        """/dev/ttyUSB9 leads to port_link, the adapter's link to its port pty: while
+        no socat makes that link the node leads nowhere, as an unplugged adapter's."""
         node = os.path.join("/dev", ADAPTER_NAME)
-        if self._adapter_bound:
-            subprocess.run(["umount", node], check=True)
-        _mount("--bind", pty_path, node)
-        self._adapter_bound = True
+        staged = node + ".new"
+        os.symlink(port_link, staged)
+        os.replace(staged, node)

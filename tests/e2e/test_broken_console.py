@@ -60,7 +60,7 @@ class BrokenConsoleTest(unittest.TestCase):
         self.adapter = VirtualAdapter(self.machine.work_dir, self.id().rsplit(".", 1)[-1])
         self.adapter.__enter__()
         self.addCleanup(self.adapter.__exit__, None, None, None)
-        self.machine.plug_adapter(self.adapter.port_path)
+        self.machine.plug_adapter(self.adapter.port_link)
 
     def start(self, **streams):
         self.session = MonitorSession(PROGRAM, self.display, **streams)

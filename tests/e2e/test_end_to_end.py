@@ -7,6 +7,7 @@ program finds it as it would find a real adapter.
 
 import os
 import sys
+import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "support"))
@@ -37,7 +38,13 @@ DEVICE_BURSTS = [
     b"0123456789" * 29 + b"012345678\n",  # 300 bytes at once, more than one read takes
 ]
 TYPED = "AT+ID? 25% ok"
+GONE_LINE = b"useSerial:: Failed to clear comm error. Error code: 5"
 SENT_BY_BUTTON = "ping"
+# Long enough for a few of the link's attempts, made about every 500 ms.
+ATTEMPTS_WHILE_AWAY = 1.5
+# The attempts' rate and the frame loop's wake-ups make it at most about 0.75 s; the
+# rest is room for a loaded machine.
+RECONNECT_LIMIT = 3.0
 
 
 class ConsoleScript:
@@ -82,7 +89,7 @@ class EndToEndTest(unittest.TestCase):
         self.adapter = VirtualAdapter(self.machine.work_dir, self.id().rsplit(".", 1)[-1])
         self.adapter.__enter__()
         self.addCleanup(self.adapter.__exit__, None, None, None)
-        self.machine.plug_adapter(self.adapter.port_path)
+        self.machine.plug_adapter(self.adapter.port_link)
         self.session = MonitorSession(PROGRAM, self.display)
         self.addCleanup(self.session.kill)
         self.out = ConsoleScript(self, self.session.stdout, "standard output")
@@ -149,6 +156,12 @@ class EndToEndTest(unittest.TestCase):
         self.session.click(*layout.EOL_BOTH)
         self.out.expect(b"Selected end of line: Both NL & CR", b"End Of Line3")
 
+    def send_by_button(self, text):
+        self.click_input_field(0)
+        self.type_text(text)
+        self.session.click(*layout.SEND)
+        self.out.expect(b"Send button pressed", b"Sending input over serial")
+
     def wait_for_history(self, text, what):
         expected = screen_text.history_lines(text) + [0]  # and nothing below it
         seen = []
@@ -188,10 +201,7 @@ class EndToEndTest(unittest.TestCase):
         session.key_up("Return")
         self.assertEqual(adapter.receive(len(TYPED) + 2), TYPED.encode() + b"\r\n")
 
-        self.click_input_field(0)
-        self.type_text(SENT_BY_BUTTON)
-        session.click(*layout.SEND)
-        self.out.expect(b"Send button pressed", b"Sending input over serial")
+        self.send_by_button(SENT_BY_BUTTON)
         self.assertEqual(adapter.receive(len(SENT_BY_BUTTON)), SENT_BY_BUTTON.encode())
 
         session.click(*layout.CLEAR)
@@ -204,28 +214,50 @@ class EndToEndTest(unittest.TestCase):
         self.out.check_complete()
         self.err.check_complete()
 
-    def test_unplugging_the_adapter_while_connected_leaves_the_program_running(self):
-        session = self.session
+    def test_an_adapter_pulled_out_and_plugged_back_in_is_reconnected_by_itself(self):
+        adapter = self.adapter
         self.choose_adapter()
         self.connect()
-        self.adapter.send(b"before unplug\n")
-        self.wait_for_history(INITIAL_HISTORY + "before unplug\n", "what the device sent")
+        history = INITIAL_HISTORY + "before unplug\n"
+        adapter.send(b"before unplug\n")
+        self.wait_for_history(history, "what the device sent")
 
-        self.adapter.unplug()
-        failure = b"useSerial:: Failed to clear comm error. Error code: 5"
-        failing = session.stderr.wait_for(lambda lines: len(lines) > 1)
-        self.assertIsNotNone(failing, "no line told of the lost port")
-        self.assertEqual(failing[1], failure)
+        adapter.unplug()
+        unplugged_at = time.monotonic()
+        self.err.expect(GONE_LINE)
+        # While the link waits the window runs on: what is typed shows, and the
+        # committed line fails as a write.
+        self.send_by_button("lost")
+        self.err.expect(b"useSerial:: Failed to write to serial port")
         self.shot("unplugged")
-        self.assertIsNone(session.process.poll(), "the program ended when the adapter went")
+        # Several attempts fail meanwhile, and write nothing.
+        time.sleep(max(0.0, unplugged_at + ATTEMPTS_WHILE_AWAY - time.monotonic()))
 
+        returned_at = adapter.plug()
+        self.err.expect(b"useSerial:: Successfully connected to COM1")
+        connected_at = time.monotonic()
+        history += "after replug\n"
+        adapter.send(b"after replug\n")
+        self.wait_for_history(history, "what the device sent after the replug")
+        shown_at = time.monotonic()
+        print(f"\nreconnect: {1000 * (connected_at - returned_at):.0f} ms from the device's return to "
+              f"the connect line, then {1000 * (shown_at - connected_at):.0f} ms until the device's "
+              f"next bytes show in the history", file=sys.stderr)
+        self.assertLess(connected_at - returned_at, RECONNECT_LIMIT, "the reconnect came late")
+        self.send_by_button("back")
+        self.assertEqual(adapter.receive(4), b"back")
+
+        # Pulled out again, and this time the user gives up on it.
+        adapter.unplug()
+        self.err.expect(GONE_LINE)
         self.disconnect()
-        self.assertEqual(session.close(), 0)
+        # Back in after Disconnect: no attempt is made, so no connect line comes.
+        adapter.plug()
+        time.sleep(ATTEMPTS_WHILE_AWAY)
+
+        self.assertEqual(self.session.close(), 0)
         self.out.check_complete()
-        lines, ends_with_newline = session.stderr.finish()
-        self.assertTrue(ends_with_newline, "standard error ends inside a line")
-        self.assertEqual(lines[0], b"useSerial:: Successfully connected to COM1")
-        self.assertEqual(set(lines[1:]), {failure}, "standard error after the unplug")
+        self.err.check_complete()
 
 
 if __name__ == "__main__":

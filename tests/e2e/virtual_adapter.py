@@ -2,7 +2,8 @@
 
 One pty is the device: the test reads and writes it in raw mode. The other is the
 adapter's port, which the monitor opens as /dev/ttyUSB9. Stopping socat is pulling
-the adapter out: both ptys hang up.
+the adapter out: both ptys hang up. A new socat with links at the same paths is
+plugging it back in.
 """
 
 import os
@@ -17,31 +18,39 @@ from monitor_session import WAIT_SECONDS, start_child
 class VirtualAdapter:
     def __init__(self, work_dir, name):
         self._device_link = os.path.join(work_dir, name + "-device")
-        self._port_link = os.path.join(work_dir, name + "-port")
+        self.port_link = os.path.join(work_dir, name + "-port")
         self._socat = None
         self._device = None
-        self.port_path = None
 
     def __enter__(self):
-        self._socat = start_child(
-            ["socat", "-d", "-d",
-             f"pty,raw,echo=0,link={self._device_link}", f"pty,raw,echo=0,link={self._port_link}"],
-            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        deadline = time.monotonic() + WAIT_SECONDS
-        while not (os.path.lexists(self._device_link) and os.path.lexists(self._port_link)):
-            if self._socat.poll() is not None:
-                raise RuntimeError(f"socat ended with status {self._socat.returncode}")
-            if time.monotonic() > deadline:
-                raise RuntimeError("socat made no pty pair")
-            time.sleep(0.02)
-        self.port_path = os.readlink(self._port_link)
-        self._device = os.open(self._device_link, os.O_RDWR | os.O_NOCTTY | os.O_NONBLOCK)
-        # No echo, no CR/LF translation: the device sees the bytes as sent.
-        tty.setraw(self._device)
+        self.plug()
         return self
 
     def __exit__(self, *exc):
         self.unplug()
+
+    def plug(self):
+        """Plugs the adapter (back) in: a new socat pair, its links at the same paths as
+        before. The time.monotonic() at which the port could be opened."""
+        for link in (self._device_link, self.port_link):
+            if os.path.lexists(link):
+                os.unlink(link)  # left behind by the socat that was killed
+        self._socat = start_child(
+            ["socat", "-d", "-d",
+             f"pty,raw,echo=0,link={self._device_link}", f"pty,raw,echo=0,link={self.port_link}"],
+            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        deadline = time.monotonic() + WAIT_SECONDS
+        while not (os.path.lexists(self._device_link) and os.path.lexists(self.port_link)):
+            if self._socat.poll() is not None:
+                raise RuntimeError(f"socat ended with status {self._socat.returncode}")
+            if time.monotonic() > deadline:
+                raise RuntimeError("socat made no pty pair")
+            time.sleep(0.002)
+        plugged_at = time.monotonic()
+        self._device = os.open(self._device_link, os.O_RDWR | os.O_NOCTTY | os.O_NONBLOCK)
+        # No echo, no CR/LF translation: the device sees the bytes as sent.
+        tty.setraw(self._device)
+        return plugged_at
 
     def unplug(self):
         if self._device is not None:

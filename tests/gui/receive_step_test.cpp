@@ -16,6 +16,8 @@ std::string historyOf(const MonitorState& state) {
 }
 
 const std::string kLoaded = "Serial monitor loaded correctly. \n";
+// A failure that leaves the device in place (EINVAL): the port stays open.
+constexpr uint32_t kFailureNotGone = 22;
 
 class ReceiveStep : public FakeLinkTest {
 protected:
@@ -102,7 +104,7 @@ TEST_F(PauseDrain, DisconnectPurgesWhatWaitsAndTakesWhatArrivesInItsPause) {
 
 TEST_F(PauseDrain, AFailedStatusQueryPausesWithoutDraining) {
     connectLink();
-    platform.failNext(PlatformOp::CountWaitingBytes, 5);
+    platform.failNext(PlatformOp::CountWaitingBytes, kFailureNotGone);
     platform.queueInputDuringNextPause("later\n");
     {
         test_support::ConsoleCapture quiet;
@@ -119,7 +121,7 @@ class FailedCall : public ReceiveStep, public testing::WithParamInterface<Platfo
 TEST_P(FailedCall, EndsTheFrameAndTheNextFrameReadsOn) {
     connectLink();
     platform.queueInput("first\n");
-    platform.failNext(GetParam(), 5);
+    platform.failNext(GetParam(), kFailureNotGone);
     std::string failureLine;
     {
         test_support::ConsoleCapture console;

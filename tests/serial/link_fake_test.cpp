@@ -5,6 +5,7 @@
 #include <cstring>
 #include <functional>
 
+#include "connect_configuration.h"
 #include "console_capture.h"
 #include "serial/serial_platform_fake.h"
 #include "serial/use_serial.h"
@@ -109,14 +110,7 @@ TEST_F(FakeLinkTest, SuccessfulConnectConfiguresPurgesAndPausesOneSecond) {
     EXPECT_EQ(fake.calls(), (Ops{PlatformOp::OpenExclusive, PlatformOp::Close, PlatformOp::OpenExclusive,
                                  PlatformOp::ReadLineSettings, PlatformOp::ApplyLineSettings,
                                  PlatformOp::ApplyTimeouts, PlatformOp::Purge}));
-    const serial::LineSettings& line = fake.appliedLineSettings();
-    EXPECT_EQ(line.baudRate, 74880u);
-    EXPECT_EQ(line.byteSize, 8);
-    EXPECT_EQ(line.parity, 0);
-    EXPECT_EQ(line.stopBits, 0);
-    EXPECT_EQ(fake.appliedTimeouts().readIntervalMs, 5000u);
-    EXPECT_EQ(fake.appliedTimeouts().readTotalConstantMs, 5000u);
-    EXPECT_EQ(fake.appliedTimeouts().writeTotalConstantMs, 5000u);
+    EXPECT_TRUE(configuredAsConnectDoes(fake, 74880));
 }
 
 TEST_F(FakeLinkTest, ConnectToTheOpenPortIsRefusedAndChangesNothing) {
