@@ -3,8 +3,10 @@
 #include <GLFW/glfw3.h>
 #include <imgui.h>
 
+#include "app/content_scale.h"
 #include "app/fatal_error.h"
 #include "app/gl_loader.h"
+#include "app/window_icon.h"
 #include "gui/use_imgui.h"
 
 namespace {
@@ -28,8 +30,9 @@ int main(int, char**) {
     glfwWindowHint(GLFW_SCALE_TO_MONITOR, GLFW_TRUE);
     GLFWwindow* window = glfwCreateWindow(kWindowWidth, kWindowHeight, kWindowTitle, nullptr, nullptr);
     if (window == nullptr) return 1;
-    glfwSetWindowSizeLimits(window, kWindowWidth, kWindowHeight, kWindowWidth, kWindowHeight);
+    watchContentScale(window, kWindowWidth, kWindowHeight);
     glfwSetWindowAttrib(window, GLFW_RESIZABLE, GLFW_FALSE);
+    setWindowIcon(window);
     glfwMakeContextCurrent(window);
     glfwSwapInterval(1);
 
@@ -46,6 +49,7 @@ int main(int, char**) {
 
     while (!glfwWindowShouldClose(window)) {
         glfwPollEvents();
+        applyPendingContentScale(window, gl);
         gl.clearColor(kClearColor[0], kClearColor[1], kClearColor[2], kClearColor[3]);
         gl.clear(GL_COLOR_BUFFER_BIT);
         gui.NewFrame();

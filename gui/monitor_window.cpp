@@ -5,6 +5,7 @@
 #include <string>
 
 #include "gui/connection_controls.h"
+#include "gui/layout_scale.h"
 #include "gui/receive_history.h"
 #include "gui/same_line_spacer.h"
 #include "gui/send_line.h"
@@ -33,7 +34,7 @@ void noteItem() {
 }
 
 void drawPortCombo(MonitorState& state) {
-    ImGui::SetNextItemWidth(kPortComboWidth);
+    ImGui::SetNextItemWidth(scaled(kPortComboWidth));
     PortGetterData getterData{&com_ports_list, &state};
     ImGui::Combo("COM Port", &state.selectedPort, portItemGetter, &getterData,
                  static_cast<int>(com_ports_list.size()), portPopupRows(com_ports_list.size()));
@@ -42,7 +43,7 @@ void drawPortCombo(MonitorState& state) {
 }
 
 void drawBaudCombo(MonitorState& state) {
-    ImGui::SetNextItemWidth(kBaudComboWidth);
+    ImGui::SetNextItemWidth(scaled(kBaudComboWidth));
     const bool open = ImGui::BeginCombo("BAUD Rate", std::to_string(state.baudRate).c_str(), 0);
     noteItem();
     noteBaudPopup(state, open);
@@ -59,11 +60,11 @@ void drawBaudCombo(MonitorState& state) {
 void drawTopRow(MonitorState& state) {
     if (ImGui::Button("Refresh List", ImVec2(0, 0))) pressRefresh(state);
     noteItem();
-    sameLineSpacer(5);
+    sameLineSpacer(scaled(5));
     drawPortCombo(state);
-    sameLineSpacer(20);
+    sameLineSpacer(scaled(20));
     drawBaudCombo(state);
-    sameLineSpacer(5);
+    sameLineSpacer(scaled(5));
     if (ImGui::Button("Connect", ImVec2(0, 0))) pressConnect(state);
     noteItem();
     ImGui::SameLine();
@@ -94,11 +95,11 @@ void drawHistoryPanel(MonitorState& state) {
     ImGui::PopStyleColor(1);
     if (ImGui::Button("Clear", ImVec2(0, 0))) clearHistory(state);
     noteItem();
-    sameLineSpacer(10);
+    sameLineSpacer(scaled(10));
 }
 
 void drawInputField(MonitorState& state) {
-    ImGui::SetNextItemWidth(kInputFieldWidth);
+    ImGui::SetNextItemWidth(scaled(kInputFieldWidth));
     const bool enterPressed = ImGui::InputText("##KeyboardInput", state.inputText, kInputFieldCapacity,
                                                ImGuiInputTextFlags_EnterReturnsTrue, nullptr, nullptr);
     noteItem();
@@ -108,7 +109,7 @@ void drawInputField(MonitorState& state) {
 }
 
 void drawEolCombo(MonitorState& state) {
-    ImGui::SetNextItemWidth(kEolComboWidth);
+    ImGui::SetNextItemWidth(scaled(kEolComboWidth));
     const bool open = ImGui::BeginCombo("##EndOfLine", kEolNames[state.eolIndex], 0);
     noteItem();
     noteEolPopup(state, open);
@@ -128,7 +129,7 @@ void drawSendRow(MonitorState& state) {
     ImGui::SameLine();
     drawEolCombo(state);
     ImGui::SameLine();
-    if (ImGui::Button("Send", ImVec2(kSendButtonWidth, 0))) commitBySend(state);
+    if (ImGui::Button("Send", ImVec2(scaled(kSendButtonWidth), 0))) commitBySend(state);
     noteItem();
     writePendingLine(state);
 }
@@ -138,7 +139,7 @@ void drawSendRow(MonitorState& state) {
 void drawMonitorWindow(MonitorState& state) {
     ImGui::Begin("##Monitor", nullptr, kMonitorWindowFlags);
     ImGui::SetWindowPos(ImVec2(0, 0), 0);
-    ImGui::SetWindowSize(kMonitorWindowSize, 0);
+    ImGui::SetWindowSize(scaled(kMonitorWindowSize), 0);
     if (state.refreshPending) firstFrameRefresh(state);
     drawTopRow(state);
     drawHistoryPanel(state);
