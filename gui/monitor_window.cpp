@@ -26,6 +26,7 @@ constexpr float kInputFieldWidth = 800;
 constexpr float kEolComboWidth = 260;
 constexpr float kSendButtonWidth = 84;
 constexpr const char* kInputTooltip = "Press ENTER to send the text over serial";
+constexpr const char* kCopyHistoryLabel = "Copy history";
 
 ItemObserver itemObserver = nullptr;
 
@@ -84,12 +85,22 @@ void drawHistoryText(const MonitorState& state) {
     if (ImGui::GetScrollY() >= ImGui::GetScrollMaxY()) ImGui::SetScrollHereY(1.0f);
 }
 
+// A right click in the panel opens its menu at the pointer.
+void drawHistoryMenu(const MonitorState& state) {
+    if (!ImGui::BeginPopupContextWindow("##HistoryMenu", ImGuiPopupFlags_MouseButtonRight)) return;
+    // The text exactly as held: the clipboard gets every byte the panel has.
+    if (ImGui::MenuItem(kCopyHistoryLabel)) ImGui::SetClipboardText(state.historyText);
+    noteItem();
+    ImGui::EndPopup();
+}
+
 void drawHistoryPanel(MonitorState& state) {
     const ImVec4 frameColour = ImGui::GetStyle().Colors[ImGuiCol_FrameBg];
     ImGui::PushStyleColor(ImGuiCol_ChildBg, frameColour);
     ImGui::BeginChild("##History", ImVec2(0, -ImGui::GetFrameHeightWithSpacing()), false,
                       ImGuiWindowFlags_HorizontalScrollbar);
     drawHistoryText(state);
+    drawHistoryMenu(state);
     ImGui::EndChild();
     noteItem();
     ImGui::PopStyleColor(1);
