@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "app/content_scale.h"
 #include "app/frame_schedule.h"
 #include "app/window_events.h"
 #include "gui/monitor_state.h"
@@ -57,6 +58,7 @@ bool waitForWork(const WindowEventWatch& events, const FrameSchedule& schedule, 
 }
 
 void drawFrame(const FrameLoopSetup& setup) {
+    applyPendingContentScale(setup.window, *setup.gl);
     const float* colour = setup.clearColor;
     setup.gl->clearColor(colour[0], colour[1], colour[2], colour[3]);
     setup.gl->clear(GL_COLOR_BUFFER_BIT);
@@ -76,7 +78,7 @@ void runFrameLoop(const FrameLoopSetup& setup) {
     while (!glfwWindowShouldClose(setup.window)) {
         const bool wokenByPort = waitForWork(*setup.events, schedule, portWakeWasEmpty);
         glfwPollEvents();
-        if (setup.events->takeSeen()) schedule.noteChange();
+        if (setup.events->takeSeen() || contentScaleChangePending()) schedule.noteChange();
         portWakeWasEmpty = drainPortIntoHistory() == 0 && wokenByPort;
         // Also what a frame's own receive step took, after the panel was drawn.
         if (monitorState.historyRevision != historyShown) schedule.noteChange();

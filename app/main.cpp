@@ -4,11 +4,13 @@
 #include <imgui.h>
 
 #include "app/console_streams.h"
+#include "app/content_scale.h"
 #include "app/fatal_error.h"
 #include "app/frame_loop.h"
 #include "app/framebuffer_access.h"
 #include "app/gl_loader.h"
 #include "app/window_events.h"
+#include "app/window_icon.h"
 #include "gui/monitor_window.h"
 #include "gui/use_imgui.h"
 
@@ -34,8 +36,9 @@ int main(int, char**) {
     glfwWindowHint(GLFW_SCALE_TO_MONITOR, GLFW_TRUE);
     GLFWwindow* window = glfwCreateWindow(kWindowWidth, kWindowHeight, kWindowTitle, nullptr, nullptr);
     if (window == nullptr) return 1;
-    glfwSetWindowSizeLimits(window, kWindowWidth, kWindowHeight, kWindowWidth, kWindowHeight);
+    watchContentScale(window, kWindowWidth, kWindowHeight);
     glfwSetWindowAttrib(window, GLFW_RESIZABLE, GLFW_FALSE);
+    setWindowIcon(window);
     glfwMakeContextCurrent(window);
     glfwSwapInterval(1);
 

@@ -7,6 +7,7 @@
 #include "gui/background_fill.h"
 #include "gui/connection_controls.h"
 #include "gui/display_text.h"
+#include "gui/layout_scale.h"
 #include "gui/receive_history.h"
 #include "gui/same_line_spacer.h"
 #include "gui/send_field_paste.h"
@@ -28,6 +29,7 @@ constexpr float kInputFieldWidth = 800;
 constexpr float kEolComboWidth = 260;
 constexpr float kSendButtonWidth = 84;
 constexpr const char* kInputTooltip = "Press ENTER to send the text over serial";
+constexpr const char* kCopyHistoryLabel = "Copy history";
 
 // A background that a fill has painted already is drawn transparent: not at all.
 const ImVec4 kPaintedBackground(0, 0, 0, 0);
@@ -39,7 +41,7 @@ void noteItem() {
 }
 
 void drawPortCombo(MonitorState& state) {
-    ImGui::SetNextItemWidth(kPortComboWidth);
+    ImGui::SetNextItemWidth(scaled(kPortComboWidth));
     PortGetterData getterData{&com_ports_list, &state};
     ImGui::Combo("COM Port", &state.selectedPort, portItemGetter, &getterData,
                  static_cast<int>(com_ports_list.size()), portPopupRows(com_ports_list.size()));
@@ -48,7 +50,7 @@ void drawPortCombo(MonitorState& state) {
 }
 
 void drawBaudCombo(MonitorState& state) {
-    ImGui::SetNextItemWidth(kBaudComboWidth);
+    ImGui::SetNextItemWidth(scaled(kBaudComboWidth));
     const bool open = ImGui::BeginCombo("BAUD Rate", std::to_string(state.baudRate).c_str(), 0);
     noteItem();
     noteBaudPopup(state, open);
@@ -65,11 +67,11 @@ void drawBaudCombo(MonitorState& state) {
 void drawTopRow(MonitorState& state) {
     if (ImGui::Button("Refresh List", ImVec2(0, 0))) pressRefresh(state);
     noteItem();
-    sameLineSpacer(5);
+    sameLineSpacer(scaled(5));
     drawPortCombo(state);
-    sameLineSpacer(20);
+    sameLineSpacer(scaled(20));
     drawBaudCombo(state);
-    sameLineSpacer(5);
+    sameLineSpacer(scaled(5));
     if (ImGui::Button("Connect", ImVec2(0, 0))) pressConnect(state);
     noteItem();
     ImGui::SameLine();
@@ -92,22 +94,32 @@ void drawHistoryText(const MonitorState& state) {
     if (ImGui::GetScrollY() >= ImGui::GetScrollMaxY()) ImGui::SetScrollHereY(1.0f);
 }
 
+// A right click in the panel opens its menu at the pointer.
+void drawHistoryMenu(const MonitorState& state) {
+    if (!ImGui::BeginPopupContextWindow("##HistoryMenu", ImGuiPopupFlags_MouseButtonRight)) return;
+    // The text exactly as held: the clipboard gets every byte the panel has.
+    if (ImGui::MenuItem(kCopyHistoryLabel)) ImGui::SetClipboardText(state.historyText);
+    noteItem();
+    ImGui::EndPopup();
+}
+
 void drawHistoryPanel(MonitorState& state) {
     const ImVec4 frameColour = ImGui::GetStyle().Colors[ImGuiCol_FrameBg];
     ImGui::PushStyleColor(ImGuiCol_ChildBg, backgroundsFilled() ? kPaintedBackground : frameColour);
     ImGui::BeginChild("##History", ImVec2(0, -ImGui::GetFrameHeightWithSpacing()), false,
                       ImGuiWindowFlags_HorizontalScrollbar);
     drawHistoryText(state);
+    drawHistoryMenu(state);
     ImGui::EndChild();
     noteItem();
     ImGui::PopStyleColor(1);
     if (ImGui::Button("Clear", ImVec2(0, 0))) clearHistory(state);
     noteItem();
-    sameLineSpacer(10);
+    sameLineSpacer(scaled(10));
 }
 
 void drawInputField(MonitorState& state) {
-    ImGui::SetNextItemWidth(kInputFieldWidth);
+    ImGui::SetNextItemWidth(scaled(kInputFieldWidth));
     const FittingPaste pasteKeepsWhatFits(ImGui::GetIO());
     const bool enterPressed = ImGui::InputText("##KeyboardInput", state.inputText, kInputFieldCapacity,
                                                ImGuiInputTextFlags_EnterReturnsTrue, nullptr, nullptr);
@@ -118,7 +130,7 @@ void drawInputField(MonitorState& state) {
 }
 
 void drawEolCombo(MonitorState& state) {
-    ImGui::SetNextItemWidth(kEolComboWidth);
+    ImGui::SetNextItemWidth(scaled(kEolComboWidth));
     const bool open = ImGui::BeginCombo("##EndOfLine", kEolNames[state.eolIndex], 0);
     noteItem();
     noteEolPopup(state, open);
@@ -138,7 +150,7 @@ void drawSendRow(MonitorState& state) {
     ImGui::SameLine();
     drawEolCombo(state);
     ImGui::SameLine();
-    if (ImGui::Button("Send", ImVec2(kSendButtonWidth, 0))) commitBySend(state);
+    if (ImGui::Button("Send", ImVec2(scaled(kSendButtonWidth), 0))) commitBySend(state);
     noteItem();
     writePendingLine(state);
 }
@@ -153,7 +165,7 @@ void drawMonitorWindow(MonitorState& state) {
     const ImVec2 windowSize = ImGui::GetWindowSize();
     noteWindowBackground(windowFrom, ImVec2(windowFrom.x + windowSize.x, windowFrom.y + windowSize.y));
     ImGui::SetWindowPos(ImVec2(0, 0), 0);
-    ImGui::SetWindowSize(kMonitorWindowSize, 0);
+    ImGui::SetWindowSize(scaled(kMonitorWindowSize), 0);
     if (state.refreshPending) firstFrameRefresh(state);
     drawTopRow(state);
     drawHistoryPanel(state);

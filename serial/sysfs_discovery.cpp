@@ -202,14 +202,16 @@ std::string safeDescription(const std::string& text) {
 
 std::string friendlyPortName(const std::string& description, const std::string& devicePath,
                              const std::string& alias) {
-    const std::string suffix = " - " + devicePath + " (" + alias + ")";
-    if (suffix.size() >= kFriendlyNameMaxBytes) return (description + suffix).substr(0, kFriendlyNameMaxBytes);
-    size_t room = std::min(description.size(), kFriendlyNameMaxBytes - suffix.size());
+    // The node leads: a closed port box shows only the start of the entry.
+    const std::string head = devicePath + " - " + description;
+    const std::string group = " (" + alias + ")";
+    if (group.size() >= kFriendlyNameMaxBytes) return (head + group).substr(0, kFriendlyNameMaxBytes);
+    size_t room = std::min(head.size(), kFriendlyNameMaxBytes - group.size());
     // Never cut a UTF-8 sequence in two.
-    if (room < description.size()) {
-        while (room > 0 && (static_cast<unsigned char>(description[room]) & 0xC0) == 0x80) --room;
+    if (room < head.size()) {
+        while (room > 0 && (static_cast<unsigned char>(head[room]) & 0xC0) == 0x80) --room;
     }
-    return description.substr(0, room) + suffix;
+    return head.substr(0, room) + group;
 }
 
 bool discoverSerialPorts(const std::string& sysRoot, const std::string& devRoot,

@@ -29,7 +29,7 @@ std::string safeDescription(const std::string& text);
 // "ttyS2" before "ttyS10": runs of digits compare by value.
 bool naturalLess(const std::string& a, const std::string& b);
 
-// "<description> - <device path> (<alias>)", at most 259 bytes: a long description is
+// "<device path> - <description> (<alias>)", at most 259 bytes: a long description is
 // cut so that the alias is always kept.
 std::string friendlyPortName(const std::string& description, const std::string& devicePath,
                              const std::string& alias);

@@ -118,6 +118,10 @@ class MonitorSession:
         self.move(x, y)
         self._xdotool("click", "1")
 
+    def right_click(self, x, y):
+        self.move(x, y)
+        self._xdotool("click", "3")
+
     def wheel_down(self, x, y, notches):
         self.move(x, y)
         self._xdotool("click", "--repeat", str(notches), "--delay", "30", "5")

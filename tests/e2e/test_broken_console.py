@@ -21,7 +21,7 @@ from virtual_adapter import VirtualAdapter  # noqa: E402
 
 PROGRAM = os.environ["SERIAL_MONITOR_BIN"]
 
-ADAPTER = b"FT232R USB UART - /dev/ttyUSB9 (COM1)"
+ADAPTER = b"/dev/ttyUSB9 - FT232R USB UART (COM1)"
 INITIAL_HISTORY = "Serial monitor loaded correctly. \n"
 SENT = "ping"
 # The open port list's left margin, where the history panel shows while it is closed.

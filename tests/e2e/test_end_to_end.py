@@ -22,7 +22,7 @@ from virtual_adapter import VirtualAdapter  # noqa: E402
 PROGRAM = os.environ["SERIAL_MONITOR_BIN"]
 ARTIFACTS = os.environ.get("TEST_ARTIFACT_DIR", os.getcwd())
 
-ADAPTER = "FT232R USB UART - /dev/ttyUSB9 (COM1)"
+ADAPTER = "/dev/ttyUSB9 - FT232R USB UART (COM1)"
 PORT_LIST = [b"Adding device with friendly name: " + ADAPTER.encode(),
              b"Available port: " + ADAPTER.encode(),
              b"com_ports_list size: 1"]

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "gui/layout_scale.h"
 #include "gui/monitor_window.h"
 
 namespace {
@@ -22,26 +23,32 @@ ImGuiWindow* activeWindowNamed(const char* name) {
 
 }  // namespace
 
-HeadlessGui::HeadlessGui(MonitorState& state) : state_(state) {
+HeadlessGui::HeadlessGui(MonitorState& state, float scale) : state_(state) {
     if (current != nullptr) throw std::logic_error("one HeadlessGui at a time");
     current = this;
     ImGui::CreateContext();
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;
-    io.FontGlobalScale = 2.0f;
-    io.DisplaySize = ImVec2(1280, 720);
     io.DeltaTime = 1.0f / 60.0f;
     for (int key = 0; key < ImGuiKey_COUNT; ++key) io.KeyMap[key] = keySlot(key);
+    useScale(scale);
+    setItemObserver(&HeadlessGui::recordItem);
+}
+
+void HeadlessGui::useScale(float scale) {
+    // The font, the font scale and the dark style, as the program has them at that scale.
+    useLayoutScale(scale);
+    ImGuiIO& io = ImGui::GetIO();
+    io.DisplaySize = ImVec2(1280 * scale, 720 * scale);
     unsigned char* pixels = nullptr;
     int width = 0;
     int height = 0;
     io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
-    ImGui::StyleColorsDark();
-    setItemObserver(&HeadlessGui::recordItem);
 }
 
 HeadlessGui::~HeadlessGui() {
     setItemObserver(nullptr);
+    useLayoutScale(1.0f);
     ImGui::DestroyContext();
     current = nullptr;
 }
@@ -101,13 +108,13 @@ void HeadlessGui::moveTo(ImVec2 point) {
     frame();
 }
 
-void HeadlessGui::press() {
-    ImGui::GetIO().MouseDown[0] = true;
+void HeadlessGui::press(int button) {
+    ImGui::GetIO().MouseDown[button] = true;
     frame();
 }
 
-void HeadlessGui::release() {
-    ImGui::GetIO().MouseDown[0] = false;
+void HeadlessGui::release(int button) {
+    ImGui::GetIO().MouseDown[button] = false;
     frame();
 }
 
@@ -120,6 +127,13 @@ void HeadlessGui::clickAt(ImVec2 point) {
 
 void HeadlessGui::click(ImGuiID id) {
     clickAt(pointOn(id));
+}
+
+void HeadlessGui::rightClickAt(ImVec2 point) {
+    moveTo(point);
+    press(1);
+    release(1);
+    frame();
 }
 
 void HeadlessGui::type(const std::string& text) {
@@ -157,6 +171,12 @@ ImGuiWindow* HeadlessGui::historyWindow() const {
 
 ImGuiWindow* HeadlessGui::openPopup() const {
     return activeWindowNamed("##Combo_00");
+}
+
+ImGuiWindow* HeadlessGui::topPopup() const {
+    const ImVector<ImGuiPopupData>& open = GImGui->OpenPopupStack;
+    if (open.empty() || open.back().Window == nullptr || !open.back().Window->Active) return nullptr;
+    return open.back().Window;
 }
 
 ImGuiWindow* HeadlessGui::tooltip() const {

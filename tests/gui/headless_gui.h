@@ -14,10 +14,15 @@
 
 class HeadlessGui {
 public:
-    explicit HeadlessGui(MonitorState& state);
+    // The window drawn at a layout scale, on a display of its design size times scale.
+    explicit HeadlessGui(MonitorState& state, float scale = 1.0f);
     ~HeadlessGui();
     HeadlessGui(const HeadlessGui&) = delete;
     HeadlessGui& operator=(const HeadlessGui&) = delete;
+
+    // Draws at scale from the next frame on, as the program does after a change of the
+    // window's content scale.
+    void useScale(float scale);
 
     // NewFrame, the monitor window, Render.
     void frame();
@@ -35,12 +40,13 @@ public:
     ImVec2 pointOn(ImGuiID id);
 
     void moveTo(ImVec2 point);  // one frame each
-    void press();
-    void release();
+    void press(int button = 0);
+    void release(int button = 0);
     // Move, press, release, and one frame more, in which a popup opened by the
     // click has found its place.
     void clickAt(ImVec2 point);
     void click(ImGuiID id);
+    void rightClickAt(ImVec2 point);
     void type(const std::string& text);  // one frame
     void pressKey(ImGuiKey key);  // two frames: down, up
     void scroll(ImVec2 point, float wheel);  // one frame
@@ -48,6 +54,8 @@ public:
     ImGuiWindow* monitorWindow() const;
     ImGuiWindow* historyWindow() const;
     ImGuiWindow* openPopup() const;
+    // The popup opened last and still open: a combo's or a context menu.
+    ImGuiWindow* topPopup() const;
     ImGuiWindow* tooltip() const;
     // The visible characters that the window drew in the last frame, in drawing
     // order; blanks and line ends draw nothing and so do not show.
@@ -55,6 +63,8 @@ public:
     // The same, a string for each row of glyphs, top to bottom; glyphs outside ASCII
     // come as UTF-8.
     std::vector<std::string> glyphRowsDrawnBy(const ImGuiWindow* window) const;
+    // Where each widget the monitor window submitted stood in the last frame.
+    const std::map<ImGuiID, ImRect>& items() const { return items_; }
 
 private:
     static void recordItem();

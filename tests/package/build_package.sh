@@ -43,12 +43,18 @@ if grep -qE '^lib(a|ub|t|l)san' <<<"$depends"; then fail "the package needs a sa
 
 contents=$(dpkg-deb --contents "$deb")
 echo "$contents"
+# The AppStream metadata names the component; the desktop entry carries the same name.
+app_id=$(sed -n 's|.* \./usr/share/metainfo/\(.*\)\.metainfo\.xml$|\1|p' <<<"$contents")
+[ -n "$app_id" ] || fail "no AppStream metadata in /usr/share/metainfo"
 files=$(awk '$1 !~ /^d/ { print $1, $2, $NF }' <<<"$contents" | sort)
-expected=$(sort <<'LIST'
+expected=$(sort <<LIST
 -rwxr-xr-x root/root ./usr/bin/serial-monitor
--rw-r--r-- root/root ./usr/share/applications/serial-monitor.desktop
+-rw-r--r-- root/root ./usr/share/applications/$app_id.desktop
+-rw-r--r-- root/root ./usr/share/metainfo/$app_id.metainfo.xml
 -rw-r--r-- root/root ./usr/share/icons/hicolor/scalable/apps/serial-monitor.svg
+-rw-r--r-- root/root ./usr/share/man/man1/serial-monitor.1.gz
 -rw-r--r-- root/root ./usr/share/doc/serial-monitor/copyright
+-rw-r--r-- root/root ./usr/share/doc/serial-monitor/changelog.gz
 LIST
 )
 [ "$files" = "$expected" ] || fail "the package holds other files than expected:
@@ -59,7 +65,7 @@ dpkg-deb -x "$deb" "$root"
 binary_type=$(file -b "$root/usr/bin/serial-monitor")
 [[ $binary_type == ELF*executable*", stripped"* ]] || fail "the binary is not a stripped ELF executable: $binary_type"
 
-entry="$root/usr/share/applications/serial-monitor.desktop"
+entry="$root/usr/share/applications/$app_id.desktop"
 desktop-file-validate "$entry" || fail "desktop-file-validate rejects the desktop entry"
 key() { sed -n "s/^$1=//p" "$entry"; }
 [ "$(key Exec)" = serial-monitor ] && [ -x "$root/usr/bin/$(key Exec)" ] \
@@ -77,6 +83,37 @@ assert root.tag == "{http://www.w3.org/2000/svg}svg", root.tag
 assert root.get("viewBox"), "no viewBox: the icon would not scale"
 PY
 cmp "$source_dir/LICENSE" "$root/usr/share/doc/serial-monitor/copyright" || fail "copyright is not the LICENSE file"
+newest=$(gzip -dc "$root/usr/share/doc/serial-monitor/changelog.gz" | head -n 1)
+[[ $newest == "serial-monitor ($version) "* ]] || fail "the changelog's newest entry is not $version: $newest"
+
+# Software centres list the component by its metadata: valid, and matching the desktop entry.
+metainfo="$root/usr/share/metainfo/$app_id.metainfo.xml"
+appstreamcli validate --no-net "$metainfo" || fail "appstreamcli rejects the AppStream metadata"
+/usr/bin/python3 - "$metainfo" "$app_id" "$(key Categories)" <<'PY' || fail "the AppStream metadata does not match the desktop entry"
+import sys
+import xml.etree.ElementTree as tree
+component = tree.parse(sys.argv[1]).getroot()
+app_id, categories = sys.argv[2], [c for c in sys.argv[3].split(";") if c]
+assert component.get("type") == "desktop-application", component.get("type")
+assert component.findtext("id") == app_id, component.findtext("id")
+launchable = component.find("launchable")
+assert launchable.get("type") == "desktop-id" and launchable.text == app_id + ".desktop", launchable.text
+assert [c.text for c in component.iter("category")] == categories, list(component.iter("category"))
+assert "serial" in [k.text for k in component.iter("keyword")], "no keyword serial"
+assert component.findtext("metadata_license") and component.findtext("project_license"), "licences"
+assert component.find("description") is not None and component.findtext("summary"), "description"
+PY
+
+# Debian's own checks: no error or warning, and none of the hardening tags (which are only
+# informational) either. Exit status 2 tells of errors, any other failure that lintian did not run.
+status=0
+lintian_report=$(lintian --display-info --tag-display-limit 0 "$deb" 2>&1) || status=$?
+echo "lintian (exit status $status):"
+echo "${lintian_report:-no tags}"
+[ "$status" -eq 0 ] || [ "$status" -eq 2 ] || fail "lintian could not check the package"
+if grep -E '^[EW]: |^[A-Z]: serial-monitor[^:]*: hardening-' <<<"$lintian_report"; then
+  fail "lintian finds faults in the package"
+fi
 
 cp "$deb" "$out_dir/"
 echo "PASS: $(basename "$deb")"

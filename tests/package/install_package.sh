@@ -7,7 +7,6 @@
 set -euo pipefail
 deb_dir=$1
 title="Ostevan's Serial Monitor - Quillmarsh"
-entry=/usr/share/applications/serial-monitor.desktop
 
 skip() { echo "SKIP: $*"; exit 77; }
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -58,6 +57,8 @@ trap 'exit 143' TERM
 installed=1
 apt_get install "$deb"
 [ "$(package_state)" = installed ] || fail "after apt-get install the package is '$(package_state)'"
+entry=$(dpkg -L serial-monitor | grep -E '^/usr/share/applications/[^/]+\.desktop$') \
+  || fail "the package installed no desktop entry"
 desktop-file-validate "$entry" || fail "desktop-file-validate rejects the installed $entry"
 [ -f /usr/share/icons/hicolor/scalable/apps/serial-monitor.svg ] || fail "the icon is not installed"
 

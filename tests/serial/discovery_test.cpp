@@ -150,13 +150,13 @@ TEST_F(DiscoveryTest, ListsSerialDevicesInNaturalOrderWithDescriptionsAndAliases
     std::string out;
     std::string err;
     const Names expected = {
-        "Arduino Uno - /dev/ttyACM0 (COM1)",
-        "Serial Port - /dev/ttyAMA0 (COM2)",
-        "Communications Port - /dev/ttyS0 (COM3)",
-        "Communications Port - /dev/ttyS2 (COM4)",
-        "FTDI Console - /dev/ttyUSB0 (COM5)",
-        "USB2.0-Serial - /dev/ttyUSB2 (COM6)",
-        "USB Serial Device - /dev/ttyUSB10 (COM7)",
+        "/dev/ttyACM0 - Arduino Uno (COM1)",
+        "/dev/ttyAMA0 - Serial Port (COM2)",
+        "/dev/ttyS0 - Communications Port (COM3)",
+        "/dev/ttyS2 - Communications Port (COM4)",
+        "/dev/ttyUSB0 - FTDI Console (COM5)",
+        "/dev/ttyUSB2 - USB2.0-Serial (COM6)",
+        "/dev/ttyUSB10 - USB Serial Device (COM7)",
     };
     EXPECT_EQ(refresh(&out, &err), expected);
     std::string lines;
@@ -178,8 +178,8 @@ TEST_F(DiscoveryTest, AliasesStayWithTheirNodesAcrossRefreshesAndReplugs) {
     tree.unplug("ttyUSB0");
     const Names unplugged = refresh();
     ASSERT_EQ(unplugged.size(), 5u);
-    EXPECT_EQ(unplugged.front(), "Serial Port - /dev/ttyAMA0 (COM2)");
-    EXPECT_EQ(unplugged[3], "USB2.0-Serial - /dev/ttyUSB2 (COM6)");
+    EXPECT_EQ(unplugged.front(), "/dev/ttyAMA0 - Serial Port (COM2)");
+    EXPECT_EQ(unplugged[3], "/dev/ttyUSB2 - USB2.0-Serial (COM6)");
 
     tree.device("pci0000:00/0000:00:14.0/usb1/1-5", "usb", {{"product", "CP2102 USB to UART\n"}});
     tree.device("pci0000:00/0000:00:14.0/usb1/1-5/1-5:1.0", "usb");
@@ -188,10 +188,10 @@ TEST_F(DiscoveryTest, AliasesStayWithTheirNodesAcrossRefreshesAndReplugs) {
     tree.replug("ttyUSB0");
     const Names replugged = refresh();
     ASSERT_EQ(replugged.size(), 7u);
-    EXPECT_EQ(replugged[3], "FTDI Console - /dev/ttyUSB0 (COM5)");
-    EXPECT_EQ(replugged[4], "CP2102 USB to UART - /dev/ttyUSB1 (COM8)");
+    EXPECT_EQ(replugged[3], "/dev/ttyUSB0 - FTDI Console (COM5)");
+    EXPECT_EQ(replugged[4], "/dev/ttyUSB1 - CP2102 USB to UART (COM8)");
     tree.replug("ttyACM0");
-    EXPECT_EQ(refresh().front(), "Arduino Uno - /dev/ttyACM0 (COM1)");
+    EXPECT_EQ(refresh().front(), "/dev/ttyACM0 - Arduino Uno (COM1)");
 }
 
 TEST_F(DiscoveryTest, LongDescriptionsAreCutSoTheNameFitsAndKeepsItsAlias) {
@@ -199,7 +199,7 @@ TEST_F(DiscoveryTest, LongDescriptionsAreCutSoTheNameFitsAndKeepsItsAlias) {
         std::string product;
         std::string kept;
     } cases[] = {
-        {std::string(300, 'p'), std::string(259 - std::string(" - /dev/ttyUSB0 (COM1)").size(), 'p')},
+        {std::string(300, 'p'), std::string(259 - std::string("/dev/ttyUSB0 - ").size() - std::string(" (COM1)").size(), 'p')},
         // Two-byte characters: the cut falls between characters, never inside one.
         {[] { std::string s; for (int i = 0; i < 150; ++i) s += "\xC3\xA9"; return s; }(),
          [] { std::string s; for (int i = 0; i < 118; ++i) s += "\xC3\xA9"; return s; }()},
@@ -215,8 +215,15 @@ TEST_F(DiscoveryTest, LongDescriptionsAreCutSoTheNameFitsAndKeepsItsAlias) {
         const Names names = refresh();
         ASSERT_EQ(names.size(), 1u);
         EXPECT_LE(names[0].size(), 259u);
-        EXPECT_EQ(names[0], c.kept + " - /dev/ttyUSB0 (COM1)");
+        EXPECT_EQ(names[0], "/dev/ttyUSB0 - " + c.kept + " (COM1)");
     }
+}
+
+TEST(FriendlyPortName, ANodeTooLongForTheLimitIsCutAndTheAliasKept) {
+    const std::string node = "/dev/" + std::string(255, 'n');
+    const std::string name = serial::friendlyPortName("FT232R USB UART", node, "COM12");
+    EXPECT_EQ(name, node.substr(0, 259 - 8) + " (COM12)");
+    EXPECT_EQ(portNameFromEntry(0, {name}), "COM12");
 }
 
 TEST_F(DiscoveryTest, DeviceWhoseDescriptionCannotBeBuiltIsReportedAndLeftOut) {
@@ -228,7 +235,7 @@ TEST_F(DiscoveryTest, DeviceWhoseDescriptionCannotBeBuiltIsReportedAndLeftOut) {
     fs::create_symlink("../../../00:09", link);  // a device that has gone
     std::string out;
     std::string err;
-    EXPECT_EQ(refresh(&out, &err), Names{"Communications Port - /dev/ttyS0 (COM1)"});
+    EXPECT_EQ(refresh(&out, &err), Names{"/dev/ttyS0 - Communications Port (COM1)"});
     EXPECT_EQ(err, "Failed to get friendly name: 2\n");
 }
 
@@ -270,7 +277,7 @@ TEST_F(DiscoveryTest, TheListedAliasOpensTheNodeItNames) {
     serial::LinuxSerialPlatform aliased(config);
     serial::ScopedPlatform aliasedScope(aliased);
 
-    EXPECT_EQ(refresh(), Names{"FT232R USB UART - " + devRoot + "/ttyUSB0 (COM1)"});
+    EXPECT_EQ(refresh(), Names{devRoot + "/ttyUSB0 - FT232R USB UART (COM1)"});
     const std::string name = portNameFromEntry(0, com_ports_list);
     EXPECT_EQ(name, "COM1");
     useSerial::linkState = SerialLinkState{};
@@ -355,7 +362,7 @@ TEST(MachineDiscovery, ListsTheTtySPortsThatSysfsShows) {
     std::vector<serial::EnumeratedDevice> devices;
     ASSERT_TRUE(machine.enumerate(devices)) << machine.lastErrorCode();
     std::set<std::string> listed;
-    const std::regex ttyS("^Communications Port - /dev/(ttyS[0-9]+) \\(COM[0-9]+\\)$");
+    const std::regex ttyS("^/dev/(ttyS[0-9]+) - Communications Port \\(COM[0-9]+\\)$");
     for (const auto& device : devices) {
         std::smatch match;
         if (device.hasFriendlyName && std::regex_match(device.friendlyName, match, ttyS)) listed.insert(match[1]);

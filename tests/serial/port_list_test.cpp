@@ -116,7 +116,7 @@ TEST(PortNameFromEntry, TakesTheClosingGroupElseTheTextFromTheLastCom) {
         {"COMBO adapter (COM7)", "COM7"},
         {"Communications Port (COM1)", "COM1"},
         {"(COM12)", "COM12"},
-        {"FT232R USB UART - /dev/ttyUSB0 (COM3)", "COM3"},
+        {"/dev/ttyUSB0 - FT232R USB UART (COM3)", "COM3"},
         {"Legacy port COM", "COM"},
         {"Adapter (COM4) spare", "COM4) spare"},
         {"Adapter (rev COM2)", "COM2)"},

@@ -42,6 +42,13 @@ class VirtualDisplay:
         return environment
 
 
+def merge_resources(display_name, text):
+    """Merges X resources into the server's, as a desktop's settings do ("Xft.dpi: 192" on a
+    200% desktop). They outlive the call only on a server started with -noreset."""
+    subprocess.run(["xrdb", "-nocpp", "-merge"], input=text.encode(), check=True,
+                   env=dict(os.environ, DISPLAY=display_name))
+
+
 def wait_for(condition, timeout=20.0, step=0.05):
     """The first truthy result of condition() within timeout seconds, else None."""
     deadline = time.monotonic() + timeout

@@ -1,0 +1,20 @@
+// The factor that the window's fixed layout is drawn at: the window's content scale, 1 on an
+// ordinary screen, 2 on a 200% desktop. Every fixed size of the layout is given at scale 1
+// and goes through scaled(); the font and the style's sizes follow the factor too.
+#pragma once
+
+#include <imgui.h>
+
+float layoutScale();
+float scaled(float sizeAtScale1);
+ImVec2 scaled(ImVec2 sizeAtScale1);
+
+// Sets up the current GUI context for scale, between frames: the built-in font rasterised at
+// the scaled size (crisp, not a magnified bitmap) and the dark style with its sizes scaled.
+// At scale 1 the font and the style are exactly those of start-up: the 13 px font drawn at
+// font scale 2.0. The font atlas is left unbuilt: the renderer builds it.
+void useLayoutScale(float scale);
+
+// useLayoutScale in a running program: the renderer also uploads the new font before the
+// next frame.
+void changeLayoutScale(float scale);
