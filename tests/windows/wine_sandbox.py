@@ -32,6 +32,9 @@ PORT_PAIRS = (("COM1", "COM2"), ("COM3", "COM4"), ("COM5", "COM6"))
 PORTS_DIR = "/dev/wine-ports"
 CONTROL_DIR = PORTS_DIR + "/control"
 WAIT_SECONDS = 30.0
+# The 64-bit loader itself: Debian's wine script would also tell every run on
+# standard error that the 32-bit half is missing.
+WINE = "/usr/lib/wine/wine64"
 
 # Character devices a Wine run may see: memory devices (null, zero, full, random,
 # urandom), tty and ptmx, and ptys of the namespace's own devpts.
@@ -182,7 +185,7 @@ class WineSandbox:
         self._server = None
 
     def command(self, program, *args):
-        return ["wine", program, *args]
+        return [WINE, program, *args]
 
     def run(self, program, *args, **kwargs):
         return subprocess.run(self.command(program, *args), env=self.env, **kwargs)
