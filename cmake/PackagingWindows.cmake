@@ -44,5 +44,7 @@ set(CPACK_NSIS_MUI_ICON ${icon})
 set(CPACK_NSIS_MUI_UNIICON ${icon})
 set(CPACK_NSIS_INSTALLED_ICON_NAME serial-monitor.exe)
 set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
+# A 64-bit installer for a 64-bit program: it also runs where no 32-bit layer is (wine64).
+set(CPACK_NSIS_DEFINES "Target amd64-unicode")
 
 include(CPack)
