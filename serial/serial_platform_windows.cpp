@@ -28,6 +28,13 @@ bool queryWaiting(PortHandle port, DWORD& waiting) {
     return true;
 }
 
+// The driver's present device-control block.
+bool readBlock(PortHandle port, DCB& block) {
+    block = DCB{};
+    block.DCBlength = sizeof(block);
+    return GetCommState(toHandle(port), &block);
+}
+
 std::string trimmedLineEnd(std::string text) {
     const size_t end = text.find_last_not_of(" \t\r\n");
     text.erase(end == std::string::npos ? 0 : end + 1);
@@ -56,9 +63,8 @@ PortHandle WindowsSerialPlatform::openExclusive(const std::string& deviceName) {
 bool WindowsSerialPlatform::close(PortHandle port) { return CloseHandle(toHandle(port)) || failWithLastError(); }
 
 bool WindowsSerialPlatform::readLineSettings(PortHandle port, LineSettings& settings) {
-    DCB block{};
-    block.DCBlength = sizeof(block);
-    if (!GetCommState(toHandle(port), &block)) return failWithLastError();
+    DCB block;
+    if (!readBlock(port, block)) return failWithLastError();
     settings.baudRate = block.BaudRate;
     settings.byteSize = block.ByteSize;
     // The platform-neutral parity and stop-bit codes are the DCB's own.
@@ -68,9 +74,8 @@ bool WindowsSerialPlatform::readLineSettings(PortHandle port, LineSettings& sett
 }
 
 bool WindowsSerialPlatform::applyLineSettings(PortHandle port, const LineSettings& settings) {
-    DCB block{};
-    block.DCBlength = sizeof(block);
-    if (!GetCommState(toHandle(port), &block)) return failWithLastError();
+    DCB block;
+    if (!readBlock(port, block)) return failWithLastError();
     block.BaudRate = settings.baudRate;
     block.ByteSize = settings.byteSize;
     block.Parity = settings.parity;
