@@ -188,6 +188,7 @@ class WineSandbox:
         return [WINE, program, *args]
 
     def run(self, program, *args, **kwargs):
+        kwargs.setdefault("stdin", subprocess.DEVNULL)
         return subprocess.run(self.command(program, *args), env=self.env, **kwargs)
 
 
