@@ -1,37 +1,11 @@
 #include "app/console_streams.h"
 
-#include <fcntl.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <iostream>
 
-#include "app/fatal_error.h"
-
-namespace {
-
-void openClosedStandardDescriptors() {
-    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
-        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-        // The lower standard descriptors are open by now, so open takes this number.
-        const int opened = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
-        if (opened < 0) failStartup("unable to open /dev/null for a closed standard stream");
-        if (opened != fd) {
-            dup2(opened, fd);
-            close(opened);
-        }
-    }
-}
-
-void ignoreBrokenPipes() {
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    sigaction(SIGPIPE, &ignore, nullptr);
-}
-
-}  // namespace
+#include "app/standard_descriptors.h"
 
 DroppingOutputBuffer::DroppingOutputBuffer(int fd) : fd_(fd) {
     setp(buffer_, buffer_ + sizeof buffer_);
@@ -72,8 +46,7 @@ void DroppingOutputBuffer::writePending() {
 }
 
 void prepareConsoleStreams() {
-    openClosedStandardDescriptors();
-    ignoreBrokenPipes();
+    prepareStandardDescriptors();
     // Never deleted: the streams are flushed once more after main has returned.
     std::cout.rdbuf(new DroppingOutputBuffer(STDOUT_FILENO));
     std::cerr.rdbuf(new DroppingOutputBuffer(STDERR_FILENO));

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds every test with AddressSanitizer and
-# UndefinedBehaviorSanitizer (the benchmarks too, so that they keep building), and runs them all.
+# UndefinedBehaviorSanitizer (the benchmarks too, so that they keep building), and runs them all;
+# then cross-builds the Windows program and runs its tests under Wine.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
@@ -12,3 +13,7 @@ ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
 
 # The fuzz targets, each for a bounded time.
 "$root/scripts/fuzz.sh" "${FUZZ_SECONDS:-60}"
+
+# The Windows build (the program, its zip and installer) and its tests under Wine.
+"$root/scripts/build-windows.sh" --tests
+ctest --test-dir "$root/build/windows" --output-on-failure

@@ -8,24 +8,14 @@ Nothing here leaves the namespace: its mounts vanish with it.
 
 import os
 import subprocess
+import sys
 import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "support"))
+import private_dev  # noqa: E402
 
 ADAPTER_NAME = "ttyUSB9"
 ADAPTER_PRODUCT = "FT232R USB UART"
-
-# Host nodes bound into the new /dev: the C library, Mesa, X clients and ptys need them.
-# ptys come from a devpts instance of the namespace's own: a bound ptmx node would
-# still look for its ptys beside the host's ptmx.
-_DEV_NODES = ("null", "zero", "full", "random", "urandom", "tty")
-_DEV_DIRS = ("shm",)
-_DEV_LINKS = {"ptmx": "pts/ptmx", "fd": "/proc/self/fd", "stdin": "/proc/self/fd/0",
-              "stdout": "/proc/self/fd/1", "stderr": "/proc/self/fd/2"}
-
-
-def _mount(*args):
-    result = subprocess.run(["mount", *args], capture_output=True, text=True)
-    if result.returncode != 0:
-        raise RuntimeError(f"mount {' '.join(args)}: {result.stderr.strip()}")
 
 
 def _umount(path):
@@ -91,10 +81,10 @@ class FakeMachine:
         # bound host directory.
         self._work = tempfile.mkdtemp(prefix="serial-monitor-e2e-")
         try:
-            _mount("-t", "tmpfs", "-o", "mode=755", "e2e-work", self._work)
+            private_dev.mount("-t", "tmpfs", "-o", "mode=755", "e2e-work", self._work)
             sys_root = os.path.join(self._work, "sys")
             build_sysfs(sys_root)
-            _mount("--bind", sys_root, "/sys")
+            private_dev.mount("--bind", sys_root, "/sys")
             self._replace_dev()
         except BaseException:
             self.__exit__(None, None, None)
@@ -116,21 +106,7 @@ class FakeMachine:
         return self._work
 
     def _replace_dev(self):
-        staging = os.path.join(self._work, "dev")
-        os.mkdir(staging)
-        _mount("-t", "tmpfs", "-o", "mode=755", "e2e-dev", staging)
-        for node in _DEV_NODES:
-            open(os.path.join(staging, node), "w").close()
-            _mount("--bind", os.path.join("/dev", node), os.path.join(staging, node))
-        for directory in _DEV_DIRS:
-            os.mkdir(os.path.join(staging, directory))
-            _mount("--bind", os.path.join("/dev", directory), os.path.join(staging, directory))
-        os.mkdir(os.path.join(staging, "pts"))
-        _mount("-t", "devpts", "-o", "newinstance,ptmxmode=0666,mode=0620", "e2e-devpts",
-               os.path.join(staging, "pts"))
-        for name, target in _DEV_LINKS.items():
-            os.symlink(target, os.path.join(staging, name))
-        _mount("--move", staging, "/dev")
+        private_dev.replace_dev(self._work)
 
     def plug_adapter(self, port_link):
         """/dev/ttyUSB9 leads to port_link, the adapter's link to its port pty: while

@@ -11,10 +11,18 @@
 
 namespace {
 
+// What the program hands the clipboard, byte for byte: a system clipboard may keep text
+// in another encoding (UTF-16 on Windows).
+void keepClipboardText(void* clipboard, const char* text) { *static_cast<std::string*>(clipboard) = text; }
+const char* clipboardText(void* clipboard) { return static_cast<std::string*>(clipboard)->c_str(); }
 
 class HistoryMenu : public FakeLinkTest {
 protected:
     HistoryMenu() {
+        ImGuiIO& io = ImGui::GetIO();
+        io.SetClipboardTextFn = keepClipboardText;
+        io.GetClipboardTextFn = clipboardText;
+        io.ClipboardUserData = &clipboard;
         gui.frames(2);
         console.clear();
         ImGui::SetClipboardText("before");
@@ -24,6 +32,7 @@ protected:
 
     MonitorState state;
     HeadlessGui gui{state};
+    std::string clipboard;
     test_support::ConsoleCapture console;
 };
 

@@ -9,7 +9,6 @@
 #include "fake_link.h"
 #include "gui/layout_scale.h"
 #include "headless_gui.h"
-#include "serial/sysfs_discovery.h"
 
 namespace {
 
@@ -108,7 +107,7 @@ TEST_F(WindowScale, TheStyleSizesScaleAndScale1KeepsTheDesignedStyle) {
 // The closed box shows the start of the entry: the node, so that adapters can be told apart,
 // and as much of it at every scale.
 TEST_F(WindowScale, TheClosedPortBoxShowsTheDeviceNode) {
-    platform.addDevice("COM2", serial::friendlyPortName("FT232R USB UART", "/dev/ttyUSB9", "COM2"));
+    platform.addDevice("COM2", "/dev/ttyUSB9 - FT232R USB UART (COM2)");
     std::string shownAtScale1;
     for (const float scale : {1.0f, 1.5f, 2.0f}) {
         SCOPED_TRACE(scale);

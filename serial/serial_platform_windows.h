@@ -1,0 +1,65 @@
+// The serial platform on Windows: ports are COM devices opened exclusively by name
+// through kernel32's communications calls, and listed by their friendly names from
+// SetupAPI's Ports class. Reads never wait: the status query says what is waiting.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "serial/serial_platform.h"
+
+namespace serial {
+
+struct WindowsPlatformConfig {
+    // Empty means a real Sleep of the calling thread. An injected sleep also stands in
+    // for the waiting of pauseWatching, so that tests never wait out a pause.
+    std::function<void(uint32_t)> sleep;
+};
+
+class WindowsSerialPlatform : public SerialPlatform {
+public:
+    WindowsSerialPlatform() = default;
+    explicit WindowsSerialPlatform(WindowsPlatformConfig config) : config_(std::move(config)) {}
+
+    void setSleepFunction(std::function<void(uint32_t)> sleep) { config_.sleep = std::move(sleep); }
+
+    // CreateFileA on \\.\<name>, so that COM10 and above open as well as COM1.
+    PortHandle openExclusive(const std::string& deviceName) override;
+    bool close(PortHandle port) override;
+    bool readLineSettings(PortHandle port, LineSettings& settings) override;
+    // Changes the rate, data bits, parity and stop bits of the block the driver
+    // reports; flow and modem control stay as they are.
+    bool applyLineSettings(PortHandle port, const LineSettings& settings) override;
+    bool applyTimeouts(PortHandle port, const Timeouts& timeouts) override;
+    void purge(PortHandle port) override;
+    bool countWaitingBytes(PortHandle port, uint32_t& waiting) override;
+    bool read(PortHandle port, void* buffer, uint32_t count, uint32_t& bytesRead) override;
+    // A write that the time-out cut short counts as failed (ERROR_TIMEOUT), although
+    // WriteFile reports it as done.
+    bool write(PortHandle port, const void* buffer, uint32_t length) override;
+    uint32_t lastErrorCode() override { return lastError_; }
+    // The system's text for the code, without its line end; "Unknown error <code>"
+    // when the system has none.
+    std::string errorText(uint32_t code) override;
+    void sleepMs(uint32_t milliseconds) override;
+    // Polls the waiting count in short slices: without overlapped I/O nothing else
+    // says that bytes have come.
+    bool waitForInput(PortHandle port, uint32_t timeoutMs) override;
+    void pauseWatching(PortHandle port, uint32_t milliseconds, const std::function<void()>& onInput) override;
+    uint64_t nowMs() override;
+    // What a failing status query reports once the device has been unplugged.
+    bool meansDeviceGone(uint32_t code) override;
+    bool enumerate(std::vector<EnumeratedDevice>& devices) override;
+
+private:
+    // Saves GetLastError() at once and reports the failure.
+    bool failWithLastError();
+    bool fail(uint32_t code);
+
+    WindowsPlatformConfig config_;
+    uint32_t lastError_ = 0;
+};
+
+}  // namespace serial
