@@ -5,9 +5,7 @@ what the program shows is read back from the window's pixels, and what it writes
 collected from its standard output and standard error, line by line.
 """
 
-import ctypes
 import os
-import signal
 import subprocess
 import sys
 import threading
@@ -15,6 +13,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "support"))
 import x_display  # noqa: E402
+from processes import end_process, start_child  # noqa: E402
 
 from layout import NEUTRAL  # noqa: E402
 
@@ -22,16 +21,6 @@ from Xlib import X  # noqa: E402
 
 # Waits are for conditions; their limits only bound a broken run on a loaded machine.
 WAIT_SECONDS = 60.0
-
-
-def _die_with_parent():
-    PR_SET_PDEATHSIG = 1
-    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGKILL)
-
-
-def start_child(args, **kwargs):
-    """A child process that the kernel kills if this test process dies first."""
-    return subprocess.Popen(args, preexec_fn=_die_with_parent, **kwargs)
 
 
 class ConsoleStream:
@@ -90,13 +79,13 @@ class MonitorSession:
         self.stderr = ConsoleStream(self.process.stderr)
         try:
             self.connection, self.window = x_display.wait_for_window(display.name, timeout=WAIT_SECONDS)
-        except AssertionError:
+            # With no window manager, nothing gives the window the keyboard: the user's click
+            # into it would. GLFW reads the pointer only while its window has the focus.
+            self._xdotool("windowfocus", "--sync", str(self.window.id))
+            self.move(*NEUTRAL)
+        except BaseException:
             self.kill()
             raise
-        # With no window manager, nothing gives the window the keyboard: the user's click
-        # into it would. GLFW reads the pointer only while its window has the focus.
-        self._xdotool("windowfocus", "--sync", str(self.window.id))
-        self.move(*NEUTRAL)
 
     # -- input -------------------------------------------------------------------
 
@@ -161,9 +150,7 @@ class MonitorSession:
         return status
 
     def kill(self):
-        if self.process.poll() is None:
-            self.process.kill()
-            self.process.wait()
+        end_process(self.process)
         connection = getattr(self, "connection", None)
         if connection is not None:
             connection.close()

@@ -11,7 +11,8 @@ import subprocess
 import time
 import tty
 
-from monitor_session import WAIT_SECONDS, start_child
+from monitor_session import WAIT_SECONDS
+from processes import end_process, start_child
 
 
 class VirtualAdapter:
@@ -27,17 +28,21 @@ class VirtualAdapter:
             ["socat", "-d", "-d",
              f"pty,raw,echo=0,link={self._device_link}", f"pty,raw,echo=0,link={self._port_link}"],
             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        deadline = time.monotonic() + WAIT_SECONDS
-        while not (os.path.lexists(self._device_link) and os.path.lexists(self._port_link)):
-            if self._socat.poll() is not None:
-                raise RuntimeError(f"socat ended with status {self._socat.returncode}")
-            if time.monotonic() > deadline:
-                raise RuntimeError("socat made no pty pair")
-            time.sleep(0.02)
-        self.port_path = os.readlink(self._port_link)
-        self._device = os.open(self._device_link, os.O_RDWR | os.O_NOCTTY | os.O_NONBLOCK)
-        # No echo, no CR/LF translation: the device sees the bytes as sent.
-        tty.setraw(self._device)
+        try:
+            deadline = time.monotonic() + WAIT_SECONDS
+            while not (os.path.lexists(self._device_link) and os.path.lexists(self._port_link)):
+                if self._socat.poll() is not None:
+                    raise RuntimeError(f"socat ended with status {self._socat.returncode}")
+                if time.monotonic() > deadline:
+                    raise RuntimeError("socat made no pty pair")
+                time.sleep(0.02)
+            self.port_path = os.readlink(self._port_link)
+            self._device = os.open(self._device_link, os.O_RDWR | os.O_NOCTTY | os.O_NONBLOCK)
+            # No echo, no CR/LF translation: the device sees the bytes as sent.
+            tty.setraw(self._device)
+        except BaseException:
+            self.unplug()
+            raise
         return self
 
     def __exit__(self, *exc):
@@ -48,9 +53,7 @@ class VirtualAdapter:
             os.close(self._device)
             self._device = None
         if self._socat is not None:
-            if self._socat.poll() is None:
-                self._socat.kill()
-            self._socat.wait()
+            end_process(self._socat)
             self._socat = None
 
     def send(self, data):

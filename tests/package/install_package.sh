@@ -35,11 +35,19 @@ esac
 
 work=$(mktemp -d)
 installed=0 program="" xvfb=""
+# Ends a background job of this script: asked, killed after a short grace, always reaped.
+running() { local state; state=$(sed 's/.*) //' "/proc/$1/stat" 2>/dev/null) && [ "${state%% *}" != Z ]; }
+end_job() {
+  kill "$1"
+  for _ in 1 2 3 4 5 6 7 8 9 10; do running "$1" || break; sleep 0.2; done
+  running "$1" && kill -KILL "$1"
+  wait "$1"
+}
 cleanup() {
   local status=$?
   set +e
-  [ -n "$program" ] && { kill "$program"; wait "$program"; } 2>/dev/null
-  [ -n "$xvfb" ] && { kill "$xvfb"; wait "$xvfb"; } 2>/dev/null
+  [ -n "$program" ] && end_job "$program" 2>/dev/null
+  [ -n "$xvfb" ] && end_job "$xvfb" 2>/dev/null
   if [ "$installed" -eq 1 ]; then
     apt_get remove serial-monitor || { echo "FAIL: apt-get remove serial-monitor failed" >&2; status=1; }
     case $(package_state) in

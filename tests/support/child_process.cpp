@@ -1,5 +1,6 @@
 #include "child_process.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -13,6 +14,12 @@
 extern char** environ;
 
 namespace test_support {
+namespace {
+
+// How long a child asked to end may take before it is killed.
+constexpr int kStopGraceMs = 2000;
+
+}  // namespace
 
 ChildProcess::ChildProcess(const std::vector<std::string>& argv) {
     int pipeFds[2];
@@ -63,8 +70,7 @@ int ChildProcess::waitForExit(int timeoutMs) {
     while (pid_ > 0) {
         int status = 0;
         if (waitpid(pid_, &status, WNOHANG) == pid_) {
-            pid_ = -1;
-            status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            reaped(status);
             break;
         }
         if (std::chrono::steady_clock::now() >= deadline) return -1;
@@ -76,10 +82,18 @@ int ChildProcess::waitForExit(int timeoutMs) {
 void ChildProcess::stop() {
     if (pid_ <= 0) return;
     kill(-pid_, SIGTERM);
-    if (waitForExit(5000) < 0) {
-        kill(-pid_, SIGKILL);
-        waitForExit(5000);
+    if (waitForExit(kStopGraceMs) >= 0) return;
+    kill(-pid_, SIGKILL);
+    // Nothing survives SIGKILL: wait for it however long a loaded machine takes.
+    int status = 0;
+    while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
     }
+    reaped(status);
+}
+
+void ChildProcess::reaped(int waitStatus) {
+    pid_ = -1;
+    status_ = WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : 128 + WTERMSIG(waitStatus);
 }
 
 }  // namespace test_support
