@@ -23,8 +23,8 @@ public:
     const std::string& output() const { return output_; }
     // The exit status once the child has ended, or -1 after timeoutMs.
     int waitForExit(int timeoutMs);
-    // Ends the child's process group: asked first, killed after a short grace; the child
-    // is always reaped.
+    // Ends the child's process group: asked first, killed after a short grace. Returns once
+    // no process of the group runs, with the child reaped.
     void stop();
 
 private:
