@@ -28,6 +28,12 @@ shopt -s nullglob
 debs=("$deb_dir"/serial-monitor_*.deb)
 [ ${#debs[@]} -eq 1 ] || fail "expected one package in $deb_dir, found ${#debs[@]}"
 deb=$(realpath "${debs[0]}")
+# One run of this test at a time on the machine (other checkouts, other CI jobs): another
+# run's install or removal coming between these steps would fail both.
+lock_dir=/run/lock
+[ -d "$lock_dir" ] || lock_dir=/tmp
+exec 9>>"$lock_dir/serial-monitor-package-test.lock"
+flock -w 300 9 || fail "another run of this test held the machine for 300 s"
 case $(package_state) in
   "" | not-installed | config-files) ;;
   *) skip "serial-monitor is already installed here ($(package_state)); it is left alone" ;;
@@ -74,7 +80,7 @@ command=$(sed -n 's/^Exec=//p' "$entry")
 resolved=$(PATH=/usr/bin:/bin command -v "$command") || true
 [ "$resolved" = /usr/bin/serial-monitor ] || fail "Exec=$command does not run /usr/bin/serial-monitor"
 
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" 9>&- &
 xvfb=$!
 for _ in $(seq 100); do
   grep -q '^[0-9]' "$work/display" && break
@@ -83,7 +89,7 @@ done
 grep -q '^[0-9]' "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 export DISPLAY=":$(head -n 1 "$work/display")"
 
-"$resolved" >"$work/program.log" 2>&1 &
+"$resolved" >"$work/program.log" 2>&1 9>&- &
 program=$!
 window=$(timeout 30 xdotool search --sync --onlyvisible --name "^Ostevan.s Serial Monitor - Quillmarsh\$" | head -n 1) || true
 [ -n "$window" ] || fail "no window titled \"$title\" within 30 s; the program wrote:
