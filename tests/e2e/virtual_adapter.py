@@ -48,6 +48,11 @@ class VirtualAdapter:
     def __exit__(self, *exc):
         self.unplug()
 
+    @property
+    def device_fd(self):
+        """The device end: raw and non-blocking."""
+        return self._device
+
     def unplug(self):
         if self._device is not None:
             os.close(self._device)
