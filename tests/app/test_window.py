@@ -8,6 +8,7 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "support"))
 import x_display  # noqa: E402
+from processes import end_process, start_child  # noqa: E402
 
 PROGRAM = os.environ["SERIAL_MONITOR_BIN"]
 ARTIFACTS = os.environ.get("TEST_ARTIFACT_DIR", os.getcwd())
@@ -26,7 +27,8 @@ def over_clear(layer):
 
 def size_hints(display_name, window_id):
     text = subprocess.run(["xprop", "-display", display_name, "-id", str(window_id),
-                           "WM_NORMAL_HINTS"], capture_output=True, text=True, check=True).stdout
+                           "WM_NORMAL_HINTS"], capture_output=True, text=True, check=True,
+                          timeout=30).stdout
     hints = {}
     for kind in ("minimum", "maximum"):
         match = re.search(rf"program specified {kind} size: (\d+) by (\d+)", text)
@@ -38,13 +40,12 @@ class RunningProgram:
     """The program on a display, closed by the window manager's request at the end."""
 
     def __init__(self, display, args=()):
-        self.process = subprocess.Popen([PROGRAM, *args], env=display.env(),
-                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        self.process = start_child([PROGRAM, *args], env=display.env(),
+                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         try:
             self.connection, self.window = x_display.wait_for_window(display.name)
-        except AssertionError:
-            self.process.kill()
-            self.process.communicate()
+        except BaseException:
+            end_process(self.process)
             raise
 
     def close(self, timeout=30):
@@ -53,8 +54,7 @@ class RunningProgram:
             out, err = self.process.communicate(timeout=timeout)
         finally:
             self.connection.close()
-            if self.process.poll() is None:
-                self.process.kill()
+            end_process(self.process)
         return self.process.returncode, out, err
 
 

@@ -5,9 +5,7 @@ what the program shows is read back from the window's pixels, and what it writes
 collected from its standard output and standard error, line by line.
 """
 
-import ctypes
 import os
-import signal
 import subprocess
 import sys
 import threading
@@ -15,6 +13,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "support"))
 import x_display  # noqa: E402
+from processes import end_process, start_child  # noqa: E402
 
 from layout import NEUTRAL  # noqa: E402
 
@@ -24,19 +23,12 @@ from Xlib import X  # noqa: E402
 WAIT_SECONDS = 60.0
 
 
-def _die_with_parent():
-    PR_SET_PDEATHSIG = 1
-    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGKILL)
-
-
-def start_child(args, closed=(), **kwargs):
-    """A child process that the kernel kills if this test process dies first; closed:
-    standard descriptors it starts without."""
-    def prepare():
-        _die_with_parent()
-        for descriptor in closed:
-            os.close(descriptor)
-    return subprocess.Popen(args, preexec_fn=prepare, **kwargs)
+def _started_without(closed, args):
+    """args run with the standard descriptors in closed closed, by the shell that execs them."""
+    if not closed:
+        return args
+    redirects = " ".join(f"{fd}<&-" if fd == 0 else f"{fd}>&-" for fd in closed)
+    return ["sh", "-c", f'exec "$@" {redirects}', "sh", *args]
 
 
 class ConsoleStream:
@@ -89,21 +81,21 @@ class MonitorSession:
 
     def __init__(self, program, display, stdout=subprocess.PIPE, stderr=subprocess.PIPE, closed=()):
         """stdout, stderr: as subprocess takes them; a stream that is not a pipe to this
-        test has no ConsoleStream (None). closed: as start_child takes it."""
+        test has no ConsoleStream (None). closed: the standard descriptors it starts without."""
         self.display = display
-        self.process = start_child([program], closed=closed, env=display.env(), stdout=stdout,
+        self.process = start_child(_started_without(closed, [program]), env=display.env(), stdout=stdout,
                                    stderr=stderr)
         self.stdout = ConsoleStream(self.process.stdout) if self.process.stdout else None
         self.stderr = ConsoleStream(self.process.stderr) if self.process.stderr else None
         try:
             self.connection, self.window = x_display.wait_for_window(display.name, timeout=WAIT_SECONDS)
-        except AssertionError:
+            # With no window manager, nothing gives the window the keyboard: the user's click
+            # into it would. GLFW reads the pointer only while its window has the focus.
+            self._xdotool("windowfocus", "--sync", str(self.window.id))
+            self.move(*NEUTRAL)
+        except BaseException:
             self.kill()
             raise
-        # With no window manager, nothing gives the window the keyboard: the user's click
-        # into it would. GLFW reads the pointer only while its window has the focus.
-        self._xdotool("windowfocus", "--sync", str(self.window.id))
-        self.move(*NEUTRAL)
 
     # -- input -------------------------------------------------------------------
 
@@ -172,9 +164,7 @@ class MonitorSession:
         return status
 
     def kill(self):
-        if self.process.poll() is None:
-            self.process.kill()
-            self.process.wait()
+        end_process(self.process)
         connection = getattr(self, "connection", None)
         if connection is not None:
             connection.close()

@@ -12,7 +12,8 @@ import subprocess
 import time
 import tty
 
-from monitor_session import WAIT_SECONDS, start_child
+from monitor_session import WAIT_SECONDS
+from processes import end_process, start_child
 
 
 class VirtualAdapter:
@@ -23,7 +24,11 @@ class VirtualAdapter:
         self._device = None
 
     def __enter__(self):
-        self.plug()
+        try:
+            self.plug()
+        except BaseException:
+            self.unplug()
+            raise
         return self
 
     def __exit__(self, *exc):
@@ -52,14 +57,17 @@ class VirtualAdapter:
         tty.setraw(self._device)
         return plugged_at
 
+    @property
+    def device_fd(self):
+        """The device end: raw and non-blocking."""
+        return self._device
+
     def unplug(self):
         if self._device is not None:
             os.close(self._device)
             self._device = None
         if self._socat is not None:
-            if self._socat.poll() is None:
-                self._socat.kill()
-            self._socat.wait()
+            end_process(self._socat)
             self._socat = None
 
     def send(self, data):

@@ -27,6 +27,12 @@ shopt -s nullglob
 debs=("$deb_dir"/serial-monitor_*.deb)
 [ ${#debs[@]} -eq 1 ] || fail "expected one package in $deb_dir, found ${#debs[@]}"
 deb=$(realpath "${debs[0]}")
+# One run of this test at a time on the machine (other checkouts, other CI jobs): another
+# run's install or removal coming between these steps would fail both.
+lock_dir=/run/lock
+[ -d "$lock_dir" ] || lock_dir=/tmp
+exec 9>>"$lock_dir/serial-monitor-package-test.lock"
+flock -w 300 9 || fail "another run of this test held the machine for 300 s"
 case $(package_state) in
   "" | not-installed | config-files) ;;
   *) skip "serial-monitor is already installed here ($(package_state)); it is left alone" ;;
@@ -34,11 +40,19 @@ esac
 
 work=$(mktemp -d)
 installed=0 program="" xvfb=""
+# Ends a background job of this script: asked, killed after a short grace, always reaped.
+running() { local state; state=$(sed 's/.*) //' "/proc/$1/stat" 2>/dev/null) && [ "${state%% *}" != Z ]; }
+end_job() {
+  kill "$1"
+  for _ in 1 2 3 4 5 6 7 8 9 10; do running "$1" || break; sleep 0.2; done
+  running "$1" && kill -KILL "$1"
+  wait "$1"
+}
 cleanup() {
   local status=$?
   set +e
-  [ -n "$program" ] && { kill "$program"; wait "$program"; } 2>/dev/null
-  [ -n "$xvfb" ] && { kill "$xvfb"; wait "$xvfb"; } 2>/dev/null
+  [ -n "$program" ] && end_job "$program" 2>/dev/null
+  [ -n "$xvfb" ] && end_job "$xvfb" 2>/dev/null
   if [ "$installed" -eq 1 ]; then
     apt_get remove serial-monitor || { echo "FAIL: apt-get remove serial-monitor failed" >&2; status=1; }
     case $(package_state) in
@@ -67,7 +81,7 @@ command=$(sed -n 's/^Exec=//p' "$entry")
 resolved=$(PATH=/usr/bin:/bin command -v "$command") || true
 [ "$resolved" = /usr/bin/serial-monitor ] || fail "Exec=$command does not run /usr/bin/serial-monitor"
 
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" 9>&- &
 xvfb=$!
 for _ in $(seq 100); do
   grep -q '^[0-9]' "$work/display" && break
@@ -76,7 +90,7 @@ done
 grep -q '^[0-9]' "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 export DISPLAY=":$(head -n 1 "$work/display")"
 
-"$resolved" >"$work/program.log" 2>&1 &
+"$resolved" >"$work/program.log" 2>&1 9>&- &
 program=$!
 window=$(timeout 30 xdotool search --sync --onlyvisible --name "^Ostevan.s Serial Monitor - Quillmarsh\$" | head -n 1) || true
 [ -n "$window" ] || fail "no window titled \"$title\" within 30 s; the program wrote:

@@ -23,10 +23,13 @@ public:
     const std::string& output() const { return output_; }
     // The exit status once the child has ended, or -1 after timeoutMs.
     int waitForExit(int timeoutMs);
-    // Ends the child's process group and reaps the child.
+    // Ends the child's process group: asked first, killed after a short grace. Returns once
+    // no process of the group runs, with the child reaped.
     void stop();
 
 private:
+    void reaped(int waitStatus);
+
     pid_t pid_ = -1;
     int outputFd_ = -1;
     std::string output_;

@@ -6,6 +6,8 @@ import time
 
 from Xlib import X, display as xdisplay, protocol
 
+from processes import end_process, start_child
+
 WINDOW_TITLE = "Ostevan's Serial Monitor - Quillmarsh"
 
 
@@ -20,7 +22,7 @@ class VirtualDisplay:
 
     def __enter__(self):
         read_end, write_end = os.pipe()
-        self._server = subprocess.Popen(
+        self._server = start_child(
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0", self._size,
              "-nolisten", "tcp", "-noreset", *self._extra_args],
             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -28,13 +30,13 @@ class VirtualDisplay:
         with os.fdopen(read_end) as announced:
             number = announced.readline().strip()
         if not number:
+            end_process(self._server)
             raise RuntimeError("Xvfb did not start")
         self.name = f":{number}"
         return self
 
     def __exit__(self, *exc):
-        self._server.terminate()
-        self._server.wait(timeout=10)
+        end_process(self._server)
 
     def env(self, **extra):
         environment = dict(os.environ, DISPLAY=self.name)
@@ -110,4 +112,4 @@ def pixel(window, x, y):
 
 def screenshot(display_name, window_id, path):
     subprocess.run(["import", "-display", display_name, "-window", str(window_id), path],
-                   check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                   check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
