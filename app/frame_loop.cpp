@@ -44,8 +44,11 @@ uint32_t wholeMs(double seconds) { return static_cast<uint32_t>(std::max(1.0, se
 // whether the port woke it. A port that woke the last wait without giving bytes (a line
 // that signals an error but reads on) is not waited on this time, so that the loop
 // cannot spin on it.
-bool waitForWork(const WindowEventWatch& events, const FrameSchedule& schedule, bool portWakeWasEmpty) {
-    const double until = glfwGetTime() + std::min(schedule.secondsUntilDue(glfwGetTime()), kLongestSleep);
+// While iconified no frame is ever due, whatever the schedule owes.
+bool waitForWork(const WindowEventWatch& events, const FrameSchedule& schedule, bool iconified,
+                 bool portWakeWasEmpty) {
+    const double due = iconified ? kLongestSleep : schedule.secondsUntilDue(glfwGetTime());
+    const double until = glfwGetTime() + std::min(due, kLongestSleep);
     for (double left = until - glfwGetTime(); left > 0 && !events.seen(); left = until - glfwGetTime()) {
         if (!useSerial::hasOpenPort() || portWakeWasEmpty) {
             glfwWaitEventsTimeout(useSerial::hasOpenPort() ? std::min(left, kPortWaitSlice) : left);
@@ -76,7 +79,7 @@ void runFrameLoop(const FrameLoopSetup& setup) {
     uint64_t historyShown = monitorState.historyRevision;
     bool portWakeWasEmpty = false;
     while (!glfwWindowShouldClose(setup.window)) {
-        const bool wokenByPort = waitForWork(*setup.events, schedule, portWakeWasEmpty);
+        const bool wokenByPort = waitForWork(*setup.events, schedule, setup.events->iconified(), portWakeWasEmpty);
         glfwPollEvents();
         if (setup.events->takeSeen() || contentScaleChangePending()) schedule.noteChange();
         portWakeWasEmpty = drainPortIntoHistory() == 0 && wokenByPort;
@@ -85,7 +88,7 @@ void runFrameLoop(const FrameLoopSetup& setup) {
         historyShown = monitorState.historyRevision;
         if (currentLinkView() != link) schedule.noteChange();
         link = currentLinkView();
-        if (glfwGetWindowAttrib(setup.window, GLFW_ICONIFIED)) continue;
+        if (setup.events->iconified()) continue;
 
         const double now = glfwGetTime();
         if (!schedule.frameDue(now)) continue;

@@ -2,7 +2,8 @@
 
 #include <GLFW/glfw3.h>
 
-WindowEventWatch::WindowEventWatch(GLFWwindow* window) {
+WindowEventWatch::WindowEventWatch(GLFWwindow* window)
+    : iconified_(glfwGetWindowAttrib(window, GLFW_ICONIFIED) != 0) {
     glfwSetWindowUserPointer(window, this);
     glfwSetKeyCallback(window, [](GLFWwindow* w, int, int, int, int) { note(w); });
     glfwSetCharCallback(window, [](GLFWwindow* w, unsigned int) { note(w); });
@@ -14,7 +15,10 @@ WindowEventWatch::WindowEventWatch(GLFWwindow* window) {
     glfwSetWindowRefreshCallback(window, [](GLFWwindow* w) { note(w); });
     glfwSetWindowSizeCallback(window, [](GLFWwindow* w, int, int) { note(w); });
     glfwSetFramebufferSizeCallback(window, [](GLFWwindow* w, int, int) { note(w); });
-    glfwSetWindowIconifyCallback(window, [](GLFWwindow* w, int) { note(w); });
+    glfwSetWindowIconifyCallback(window, [](GLFWwindow* w, int iconified) {
+        of(w).iconified_ = iconified != 0;
+        note(w);
+    });
 }
 
 bool WindowEventWatch::takeSeen() {
@@ -23,6 +27,8 @@ bool WindowEventWatch::takeSeen() {
     return seen;
 }
 
-void WindowEventWatch::note(GLFWwindow* window) {
-    static_cast<WindowEventWatch*>(glfwGetWindowUserPointer(window))->seen_ = true;
+WindowEventWatch& WindowEventWatch::of(GLFWwindow* window) {
+    return *static_cast<WindowEventWatch*>(glfwGetWindowUserPointer(window));
 }
+
+void WindowEventWatch::note(GLFWwindow* window) { of(window).seen_ = true; }

@@ -11,11 +11,16 @@ public:
     explicit WindowEventWatch(GLFWwindow* window);
 
     bool seen() const { return seen_; }
+    // As the iconify events tell it: asking the window would cost a round trip to the
+    // display server on every pass of the loop.
+    bool iconified() const { return iconified_; }
     // Whether an event came since the last call.
     bool takeSeen();
 
 private:
+    static WindowEventWatch& of(GLFWwindow* window);
     static void note(GLFWwindow* window);
 
     bool seen_ = true;  // the first frame is always due
+    bool iconified_ = false;
 };
