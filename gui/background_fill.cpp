@@ -1,5 +1,7 @@
 #include "gui/background_fill.h"
 
+#include <imgui_internal.h>
+
 #include <cmath>
 #include <cstdlib>
 
@@ -43,13 +45,18 @@ PixelRect pixelRectOf(const Area& area) {
     return {left, height - bottom, right - left, bottom - top};
 }
 
+ImRect rectOf(const Area& area) { return ImRect(area.from, area.to); }
+
 void fillArea(const Area& area, const unsigned char rgb[3]) {
     const PixelRect rect = pixelRectOf(area);
     if (rect.width > 0 && rect.height > 0) backgrounds.access->fill(rect.x, rect.y, rect.width, rect.height, rgb);
 }
 
+// The window's colour goes only where the panel's does not: every pixel filled once.
 void fillBoth(const ImDrawList*, const ImDrawCmd*) {
-    fillArea(backgrounds.windowArea, backgrounds.window);
+    ImRect bands[4];
+    const int count = bandsAround(rectOf(backgrounds.windowArea), rectOf(backgrounds.historyArea), bands);
+    for (int band = 0; band < count; ++band) fillArea({bands[band].Min, bands[band].Max}, backgrounds.window);
     fillArea(backgrounds.historyArea, backgrounds.history);
 }
 
@@ -108,6 +115,26 @@ void noteWindowBackground(ImVec2 from, ImVec2 to) {
 void noteHistoryBackground(ImVec2 from, ImVec2 to) {
     backgrounds.historyArea = {from, to};
     if (!backgroundsFilled() && readingBack()) ImGui::GetWindowDrawList()->AddCallback(readHistory, nullptr);
+}
+
+int bandsAround(const ImRect& outer, const ImRect& inner, ImRect bands[4]) {
+    ImRect hole = inner;
+    hole.ClipWithFull(outer);
+    if (hole.GetWidth() <= 0 || hole.GetHeight() <= 0) {
+        bands[0] = outer;
+        return 1;
+    }
+    const ImRect candidates[4] = {
+        {outer.Min.x, outer.Min.y, outer.Max.x, hole.Min.y},  // above
+        {outer.Min.x, hole.Max.y, outer.Max.x, outer.Max.y},  // below
+        {outer.Min.x, hole.Min.y, hole.Min.x, hole.Max.y},    // left
+        {hole.Max.x, hole.Min.y, outer.Max.x, hole.Max.y},    // right
+    };
+    int count = 0;
+    for (const ImRect& band : candidates) {
+        if (band.GetWidth() > 0 && band.GetHeight() > 0) bands[count++] = band;
+    }
+    return count;
 }
 
 void blendOver(const ImVec4& over, const float under[3], float out[3]) {

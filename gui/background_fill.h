@@ -29,5 +29,10 @@ bool backgroundsFilled();
 void noteWindowBackground(ImVec2 from, ImVec2 to);
 void noteHistoryBackground(ImVec2 from, ImVec2 to);
 
+struct ImRect;
+// The parts of outer that inner leaves free, as at most four rectangles (above, below,
+// left, right of it); their count. All of outer when inner does not overlap it.
+int bandsAround(const ImRect& outer, const ImRect& inner, ImRect bands[4]);
+
 // The colour of `over` (alpha blended) laid over an opaque `under`, as 0..255 values.
 void blendOver(const ImVec4& over, const float under[3], float out[3]);
