@@ -14,10 +14,9 @@ sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "support"))
 import x_display  # noqa: E402
 
 import layout  # noqa: E402
+from adapter_case import AdapterTestCase  # noqa: E402
 import screen_text  # noqa: E402
-from fake_machine import FakeMachine  # noqa: E402
 from monitor_session import MonitorSession  # noqa: E402
-from virtual_adapter import VirtualAdapter  # noqa: E402
 
 PROGRAM = os.environ["SERIAL_MONITOR_BIN"]
 
@@ -41,27 +40,7 @@ def pipe_without_reader():
     return write_end
 
 
-class BrokenConsoleTest(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.display = x_display.VirtualDisplay().__enter__()
-        try:
-            cls.machine = FakeMachine().__enter__()
-        except BaseException:
-            cls.display.__exit__(None, None, None)
-            raise
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.machine.__exit__(None, None, None)
-        cls.display.__exit__(None, None, None)
-
-    def setUp(self):
-        self.adapter = VirtualAdapter(self.machine.work_dir, self.id().rsplit(".", 1)[-1])
-        self.adapter.__enter__()
-        self.addCleanup(self.adapter.__exit__, None, None, None)
-        self.machine.plug_adapter(self.adapter.port_link)
-
+class BrokenConsoleTest(AdapterTestCase):
     def start(self, **streams):
         self.session = MonitorSession(PROGRAM, self.display, **streams)
         self.addCleanup(self.session.kill)

@@ -15,11 +15,10 @@ sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "cmake"))
 import x_display  # noqa: E402
 
 import layout  # noqa: E402
+from adapter_case import AdapterTestCase  # noqa: E402
 import screen_text  # noqa: E402
 from embed_icon import read_rgba_png  # noqa: E402
-from fake_machine import FakeMachine  # noqa: E402
 from monitor_session import WAIT_SECONDS, MonitorSession  # noqa: E402
-from virtual_adapter import VirtualAdapter  # noqa: E402
 
 from Xlib import X  # noqa: E402
 
@@ -81,27 +80,8 @@ def svg_as_argb(size, work_dir):
             for at in range(0, len(rgba), 4)]
 
 
-class DesktopTest(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        # X first: the server keeps what it opened of the machine's /dev.
-        cls.display = x_display.VirtualDisplay(2640, 1500).__enter__()
-        try:
-            cls.machine = FakeMachine().__enter__()
-        except BaseException:
-            cls.display.__exit__(None, None, None)
-            raise
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.machine.__exit__(None, None, None)
-        cls.display.__exit__(None, None, None)
-
-    def setUp(self):
-        self.adapter = VirtualAdapter(self.machine.work_dir, self.id().rsplit(".", 1)[-1])
-        self.adapter.__enter__()
-        self.addCleanup(self.adapter.__exit__, None, None, None)
-        self.machine.plug_adapter(self.adapter.port_link)
+class DesktopTest(AdapterTestCase):
+    DISPLAY_SIZE = (2640, 1500)
 
     def start(self, dpi=96):
         """The program on a desktop of that DPI (96 is content scale 1), its port list shown."""

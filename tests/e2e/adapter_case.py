@@ -1,0 +1,37 @@
+"""The fixture the end-to-end tests share: one virtual display and one fake machine for
+a test class, and for each test a fresh adapter plugged in as /dev/ttyUSB9."""
+
+import os
+import sys
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "support"))
+import x_display  # noqa: E402
+
+from fake_machine import FakeMachine  # noqa: E402
+from virtual_adapter import VirtualAdapter  # noqa: E402
+
+
+class AdapterTestCase(unittest.TestCase):
+    DISPLAY_SIZE = (1920, 1080)
+
+    @classmethod
+    def setUpClass(cls):
+        # X first: the server keeps what it opened of the machine's /dev.
+        cls.display = x_display.VirtualDisplay(*cls.DISPLAY_SIZE).__enter__()
+        try:
+            cls.machine = FakeMachine().__enter__()
+        except BaseException:
+            cls.display.__exit__(None, None, None)
+            raise
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.machine.__exit__(None, None, None)
+        cls.display.__exit__(None, None, None)
+
+    def setUp(self):
+        self.adapter = VirtualAdapter(self.machine.work_dir, self.id().rsplit(".", 1)[-1])
+        self.adapter.__enter__()
+        self.addCleanup(self.adapter.__exit__, None, None, None)
+        self.machine.plug_adapter(self.adapter.port_link)
