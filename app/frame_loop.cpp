@@ -40,11 +40,10 @@ double refreshPeriod() {
 
 uint32_t wholeMs(double seconds) { return static_cast<uint32_t>(std::max(1.0, seconds * 1000.0)); }
 
-// Sleeps until a window event, bytes at the open port, or the time the schedule names;
-// whether the port woke it. A port that woke the last wait without giving bytes (a line
-// that signals an error but reads on) is not waited on this time, so that the loop
-// cannot spin on it.
-// While iconified no frame is ever due, whatever the schedule owes.
+// Sleeps until a window event, bytes at the open port, or the time the schedule names
+// (none while iconified, whatever the schedule owes); whether the port woke it. A port
+// that woke the last wait without giving bytes (a line that signals an error but reads
+// on) is not waited on this time, so that the loop cannot spin on it.
 bool waitForWork(const WindowEventWatch& events, const FrameSchedule& schedule, bool iconified,
                  bool portWakeWasEmpty) {
     const double due = iconified ? kLongestSleep : schedule.secondsUntilDue(glfwGetTime());
