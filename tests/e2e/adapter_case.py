@@ -12,6 +12,11 @@ from fake_machine import FakeMachine  # noqa: E402
 from virtual_adapter import VirtualAdapter  # noqa: E402
 
 
+# Right after "Successfully connected" the program purges the port and then pauses for
+# 1 s: a device that sends this long after the line is surely past the purge.
+PAST_THE_PURGE = 0.3
+
+
 class AdapterTestCase(unittest.TestCase):
     DISPLAY_SIZE = (1920, 1080)
 

@@ -8,6 +8,7 @@ socat pty. The display is large enough for the window at content scale 2.
 import os
 import subprocess
 import sys
+import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "support"))
@@ -15,7 +16,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "cmake"))
 import x_display  # noqa: E402
 
 import layout  # noqa: E402
-from adapter_case import AdapterTestCase  # noqa: E402
+from adapter_case import PAST_THE_PURGE, AdapterTestCase  # noqa: E402
 import screen_text  # noqa: E402
 from embed_icon import read_rgba_png  # noqa: E402
 from monitor_session import WAIT_SECONDS, MonitorSession  # noqa: E402
@@ -155,6 +156,7 @@ class DesktopTest(AdapterTestCase):
         session.click(*layout.CONNECT)
         connected = session.stderr.wait_for(lambda lines: len(lines) >= 1)
         self.assertEqual(connected, [b"useSerial:: Successfully connected to COM1"])
+        time.sleep(PAST_THE_PURGE)
 
         sent = b"T=1\rT=2\r%s 100% \x1b[1mbold\x1b[0m \xff\xfe caf\xc3\xa9\ttab\nlast line\n"
         self.adapter.send(sent)

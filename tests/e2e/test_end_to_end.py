@@ -14,7 +14,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "support"))
 import x_display  # noqa: E402
 
 import layout  # noqa: E402
-from adapter_case import AdapterTestCase  # noqa: E402
+from adapter_case import PAST_THE_PURGE, AdapterTestCase  # noqa: E402
 import screen_text  # noqa: E402
 from monitor_session import MonitorSession  # noqa: E402
 
@@ -108,6 +108,7 @@ class EndToEndTest(AdapterTestCase):
     def connect(self):
         self.session.click(*layout.CONNECT)
         self.err.expect(b"useSerial:: Successfully connected to COM1")
+        time.sleep(PAST_THE_PURGE)
 
     def disconnect(self):
         self.session.click(*layout.DISCONNECT)
@@ -217,13 +218,16 @@ class EndToEndTest(AdapterTestCase):
         returned_at = adapter.plug()
         self.err.expect(b"useSerial:: Successfully connected to COM1")
         connected_at = time.monotonic()
+        # The reconnect purges the port after its line, as connect does.
+        time.sleep(PAST_THE_PURGE)
         history += "after replug\n"
         adapter.send(b"after replug\n")
+        sent_at = time.monotonic()
         self.wait_for_history(history, "what the device sent after the replug")
         shown_at = time.monotonic()
         print(f"\nreconnect: {1000 * (connected_at - returned_at):.0f} ms from the device's return to "
-              f"the connect line, then {1000 * (shown_at - connected_at):.0f} ms until the device's "
-              f"next bytes show in the history", file=sys.stderr)
+              f"the connect line; bytes sent {1000 * (sent_at - connected_at):.0f} ms after it show in the "
+              f"history {1000 * (shown_at - sent_at):.0f} ms later", file=sys.stderr)
         self.assertLess(connected_at - returned_at, RECONNECT_LIMIT, "the reconnect came late")
         self.send_by_button("back")
         self.assertEqual(adapter.receive(4), b"back")

@@ -21,6 +21,7 @@ import x_display  # noqa: E402
 import layout  # noqa: E402
 import screen_text  # noqa: E402
 import wine_sandbox  # noqa: E402
+from adapter_case import PAST_THE_PURGE  # noqa: E402
 from monitor_session import WAIT_SECONDS, MonitorSession  # noqa: E402
 
 PROGRAM = os.environ["SERIAL_MONITOR_EXE"]
@@ -128,6 +129,7 @@ class WineMonitorTest(unittest.TestCase):
         session.click(*layout.CONNECT)
         connected = session.stderr.wait_for(lambda lines: len(lines) >= 1)
         self.assertEqual(self.windows_lines(connected or []), [b"useSerial:: Successfully connected to COM1"])
+        time.sleep(PAST_THE_PURGE)
 
         self.assertTrue(self.device.send(FROM_DEVICE))
         self.wait_for_history(INITIAL_HISTORY + FROM_DEVICE.decode(), "the device's line")
