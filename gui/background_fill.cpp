@@ -114,7 +114,7 @@ void noteWindowBackground(ImVec2 from, ImVec2 to) {
 
 void noteHistoryBackground(ImVec2 from, ImVec2 to) {
     backgrounds.historyArea = {from, to};
-    if (!backgroundsFilled() && readingBack()) ImGui::GetWindowDrawList()->AddCallback(readHistory, nullptr);
+    if (readingBack()) ImGui::GetWindowDrawList()->AddCallback(readHistory, nullptr);
 }
 
 int bandsAround(const ImRect& outer, const ImRect& inner, ImRect bands[4]) {

@@ -65,6 +65,14 @@ def _top_mount(mount_point):
     return kind
 
 
+def check_private_mount_namespace():
+    """Raises unless this process has a mount namespace of its own: the sandbox moves a
+    new /dev over /dev, which outside one would hide the machine's own. unshare execs
+    the test in place, so the test's parent is still outside."""
+    if os.readlink("/proc/self/ns/mnt") == os.readlink(f"/proc/{os.getppid()}/ns/mnt"):
+        raise RuntimeError("not in a private mount namespace: run under tests/e2e/in_private_namespace.sh")
+
+
 def check_no_serial_device():
     """Raises unless /dev is the private tmpfs and nothing in it is a serial device."""
     if _top_mount("/dev") != "tmpfs":
@@ -98,6 +106,7 @@ class WineSandbox:
         self._stop_watching = threading.Event()
 
     def __enter__(self):
+        check_private_mount_namespace()
         self._work = tempfile.mkdtemp(prefix="wine-sandbox-")
         try:
             private_dev.mount("-t", "tmpfs", "-o", "mode=755", "wine-sandbox", self._work)
