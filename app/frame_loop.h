@@ -1,12 +1,14 @@
-// The frame loop. Between frames the one thread sleeps until there is work: a window
-// event, or bytes arriving at the open port, which are taken into the history at
-// once. A frame is drawn only when something may have changed what the window shows,
-// at most once per display refresh, and never while the window is iconified.
+// The frame loop. Between frames the window's thread sleeps until there is work: a
+// window event, or the link's reader waking it with received bytes, which are taken
+// into the history at once. A frame is drawn only when something may have changed
+// what the window shows, at most once per display refresh, and never while the
+// window is iconified.
 #pragma once
 
 #include "app/gl_loader.h"
 
 struct GLFWwindow;
+struct MonitorState;
 class UseImGUI;
 class WindowEventWatch;
 
@@ -14,6 +16,7 @@ struct FrameLoopSetup {
     GLFWwindow* window;
     WindowEventWatch* events;
     UseImGUI* gui;
+    MonitorState* state;
     const GlFunctions* gl;
     const float* clearColor;  // red, green, blue, alpha
 };

@@ -1,5 +1,6 @@
-// The entry: the window, its OpenGL context and the GUI host, then the frame loop.
-// The window, GLFW and any open port are left to the end of the process.
+// The entry: the window, its OpenGL context, the serial link and the GUI host, then
+// the frame loop. After it the link closes any open port; the window and GLFW are
+// left to the end of the process.
 #include <GLFW/glfw3.h>
 #include <imgui.h>
 
@@ -11,8 +12,9 @@
 #include "app/gl_loader.h"
 #include "app/window_events.h"
 #include "app/window_icon.h"
-#include "gui/monitor_window.h"
+#include "gui/monitor_state.h"
 #include "gui/use_imgui.h"
+#include "serial/use_serial.h"
 
 namespace {
 
@@ -49,15 +51,19 @@ int main(int, char**) {
     glfwGetFramebufferSize(window, &framebufferWidth, &framebufferHeight);
     gl.viewport(0, 0, framebufferWidth, framebufferHeight);
 
+    // The reader wakes the loop's wait when bytes come; GLFW allows that from any thread.
+    useSerial link(serial::systemPlatform());
+    link.setReceiveWake(glfwPostEmptyEvent);
+    MonitorState state(link);
+
     // Before the backend, which chains its callbacks to the watch's.
     WindowEventWatch events(window);
-    UseImGUI gui;
+    UseImGUI gui(state);
     ImGui::GetIO().FontGlobalScale = 2.0f;
     if (!gui.Init(window, kGlslVersion)) failStartup("unable to initialise the GUI backends");
 
     useFramebufferAccess(framebufferAccessFor(gl, kClearColor));
-    drainPortDuringLinkPauses();
-    runFrameLoop({window, &events, &gui, &gl, kClearColor});
+    runFrameLoop({window, &events, &gui, &state, &gl, kClearColor});
 
     gui.Shutdown();
     return 0;

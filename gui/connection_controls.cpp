@@ -4,8 +4,8 @@
 
 #include <iostream>
 
+#include "serial/console_line.h"
 #include "serial/port_list.h"
-#include "serial/serial_platform.h"
 
 namespace {
 
@@ -15,7 +15,7 @@ constexpr int kPortPopupRowLimit = 10;
 
 void notePortEntry(MonitorState& state, bool lastItemHovered) {
     if (lastItemHovered || !state.portComboArmed || state.selectedPort == state.portAtOpen) return;
-    std::cout << "COM Port" << state.selectedPort << std::endl;
+    consoleLine(std::cout, "COM Port", state.selectedPort);
     state.portComboArmed = false;
 }
 
@@ -40,30 +40,26 @@ int portPopupRows(size_t portCount) {
 }
 
 void noteBaudPopup(MonitorState& state, bool open) {
-    if (!open && state.baudComboWasOpen) std::cout << "Baud: " << state.baudRate << std::endl;
+    if (!open && state.baudComboWasOpen) consoleLine(std::cout, "Baud: ", state.baudRate);
     state.baudComboWasOpen = open;
 }
 
 void firstFrameRefresh(MonitorState& state) {
-    serial::activePlatform().sleepMs(kFirstRefreshPauseMs);
-    refreshPortList(state.selectedPort, state.refreshPending);
+    state.monitorSerial.sleepMs(kFirstRefreshPauseMs);
+    refreshPortList(state.monitorSerial, state.selectedPort, state.refreshPending);
 }
 
 void pressRefresh(MonitorState& state) {
-    std::cout << "Refresh button was pressed once \n" << std::endl;
-    refreshPortList(state.selectedPort, state.refreshPending);
+    consoleLine(std::cout, "Refresh button was pressed once \n");
+    refreshPortList(state.monitorSerial, state.selectedPort, state.refreshPending);
 }
 
-void pressConnect(const MonitorState& state) {
+void pressConnect(MonitorState& state) {
     if (state.selectedPort == -1) {
-        std::cout << "UseImGUI:: No COM port selected!" << std::endl;
+        consoleLine(std::cout, "UseImGUI:: No COM port selected!");
         return;
     }
-    useSerial link;
-    link.connect(portNameFromEntry(state.selectedPort, com_ports_list), state.baudRate);
+    state.monitorSerial.connect(portNameFromEntry(state.selectedPort, com_ports_list), state.baudRate);
 }
 
-void pressDisconnect() {
-    useSerial link;
-    link.disconnect();
-}
+void pressDisconnect(MonitorState& state) { state.monitorSerial.disconnect(); }

@@ -42,5 +42,5 @@ void noteBaudPopup(MonitorState& state, bool open);
 // Pauses, then fills the port list; only in the first frame.
 void firstFrameRefresh(MonitorState& state);
 void pressRefresh(MonitorState& state);
-void pressConnect(const MonitorState& state);
-void pressDisconnect();
+void pressConnect(MonitorState& state);
+void pressDisconnect(MonitorState& state);

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "serial/utf8_text.h"
+#include "text/utf8_text.h"
 
 std::string displayText(const char* received) {
     const size_t size = std::strlen(received);

@@ -1,16 +1,16 @@
 // The monitor window's state between frames: every field with its initial value.
-// The program's one instance is monitorState; tests make fresh ones.
+// main owns the program's one instance; tests make fresh ones.
 #pragma once
 
 #include <cstdint>
 
 #include "serial/use_serial.h"
 
-constexpr uint32_t kTextCapacity = 1024;     // history, input and send texts, terminator included
-// One read takes up to 4095 bytes: as much as the tty layer hands over at a time.
-constexpr uint32_t kReadBufferCapacity = 4096;
+constexpr uint32_t kTextCapacity = 1024;  // history, input and send texts, terminator included
 
 struct MonitorState {
+    explicit MonitorState(useSerial& link) : monitorSerial(link) {}
+
     // Connection controls
     int32_t selectedPort = -1;  // index into com_ports_list, -1: no port chosen
     int32_t baudRate = 9600;
@@ -23,7 +23,7 @@ struct MonitorState {
     char historyText[kTextCapacity] = "Serial monitor loaded correctly. \n";
     uint64_t historyLength = 34;
     uint64_t historyRevision = 0;  // counts every change of the text, for redrawing
-    char readBuffer[kReadBufferCapacity] = {};
+    ReceivedBytes received;        // what the receive step took last, kept for its storage
 
     // Send line
     char inputText[kTextCapacity] = {};
@@ -33,8 +33,6 @@ struct MonitorState {
     bool inputArmed = false;  // the last left press went to the input field
     bool sendPending = false;
 
-    // The link the window reads and writes on; connect and disconnect use fresh objects.
-    useSerial monitorSerial;
+    // The link that main owns and hands down; the window reads and writes on it.
+    useSerial& monitorSerial;
 };
-
-extern MonitorState monitorState;

@@ -75,7 +75,7 @@ void drawTopRow(MonitorState& state) {
     if (ImGui::Button("Connect", ImVec2(0, 0))) pressConnect(state);
     noteItem();
     ImGui::SameLine();
-    if (ImGui::Button("Disconnect", ImVec2(0, 0))) pressDisconnect();
+    if (ImGui::Button("Disconnect", ImVec2(0, 0))) pressDisconnect(state);
     noteItem();
 }
 
@@ -174,16 +174,10 @@ void drawMonitorWindow(MonitorState& state) {
     ImGui::End();
 }
 
-uint32_t drainPortIntoHistory() { return receiveStep(monitorState); }
-
-void drainPortDuringLinkPauses() {
-    useSerial::setPauseDrain([] { drainPortIntoHistory(); });
-}
-
 void setItemObserver(ItemObserver observer) {
     itemObserver = observer;
 }
 
 void UseImGUI::Update() {
-    drawMonitorWindow(monitorState);
+    drawMonitorWindow(state_);
 }

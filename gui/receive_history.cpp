@@ -6,6 +6,7 @@
 namespace {
 
 constexpr char kClearedNotice[] = "History cleared\n";
+constexpr size_t kReceivePiece = 4095;
 
 // How many bytes to cut from the front so that `incoming` more bytes fit.
 uint64_t bytesToDrop(const char* history, uint64_t length, uint64_t incoming) {
@@ -55,19 +56,14 @@ void clearHistory(MonitorState& state) {
     ++state.historyRevision;
 }
 
-uint32_t receiveStep(MonitorState& state) {
-    uint32_t received = 0;
-    while (received < kMaxReadPerFrame) {
-        const uint32_t capacity = std::min(kReadBufferCapacity, kMaxReadPerFrame - received + 1);
-        // A read that finds nothing waiting leaves the count of the read before it.
-        useSerial::linkState.bytesRead = 0;
-        if (!state.monitorSerial.readData(state.readBuffer, capacity)) return received;
-        if (!useSerial::linkState.connected) return received;
-        const uint32_t count = std::min(useSerial::linkState.bytesRead, capacity - 1);
-        if (count == 0) return received;
-        appendToHistory(state, state.readBuffer, count);
-        std::memset(state.readBuffer, 0, count + 1);
-        received += count;
+size_t receiveStep(MonitorState& state) {
+    state.monitorSerial.takeReceived(state.received);
+    for (const auto& chunk : state.received.chunks) {
+        // In pieces as one read of the tty layer hands them over, so that the history
+        // drops lines as it did when the window read the port itself.
+        for (size_t at = 0; at < chunk.bytes.size(); at += kReceivePiece) {
+            appendToHistory(state, chunk.bytes.data() + at, std::min(kReceivePiece, chunk.bytes.size() - at));
+        }
     }
-    return received;
+    return state.received.size();
 }

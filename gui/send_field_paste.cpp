@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "serial/utf8_text.h"
+#include "text/utf8_text.h"
 
 namespace {
 

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <iostream>
 
+#include "serial/console_line.h"
+
 namespace {
 
 void copyBounded(char (&target)[kTextCapacity], const char* text) {
@@ -18,16 +20,16 @@ void appendBounded(char (&target)[kTextCapacity], const char* text) {
 }  // namespace
 
 void commitByEnter(MonitorState& state) {
-    std::cout << "Before concatenation: " << state.sendText << std::endl;
+    consoleLine(std::cout, "Before concatenation: ", state.sendText);
     copyBounded(state.sendText, state.inputText);
     appendBounded(state.sendText, kEolSuffixes[state.eolIndex]);
-    std::cout << "After concatenation: " << state.sendText << std::endl;
+    consoleLine(std::cout, "After concatenation: ", state.sendText);
     state.inputText[0] = '\0';
     state.sendPending = true;
 }
 
 void commitBySend(MonitorState& state) {
-    std::cout << "Send button pressed" << std::endl;
+    consoleLine(std::cout, "Send button pressed");
     copyBounded(state.sendText, state.inputText);
     state.inputText[0] = '\0';
     state.sendPending = true;
@@ -35,7 +37,7 @@ void commitBySend(MonitorState& state) {
 
 void writePendingLine(MonitorState& state) {
     if (!state.sendPending) return;
-    std::cout << "Sending input over serial" << std::endl;
+    consoleLine(std::cout, "Sending input over serial");
     state.monitorSerial.writeData(state.sendText, static_cast<uint32_t>(std::strlen(state.sendText)));
     state.sendPending = false;
 }
@@ -50,10 +52,10 @@ void noteInputPress(MonitorState& state, bool pressedOnField, bool pressedAnywhe
 
 void chooseEol(MonitorState& state, int32_t index) {
     state.eolIndex = index;
-    std::cout << "Selected end of line: " << kEolNames[index] << std::endl;
+    consoleLine(std::cout, "Selected end of line: ", kEolNames[index]);
 }
 
 void noteEolPopup(MonitorState& state, bool open) {
-    if (!open && state.eolComboWasOpen) std::cout << "End Of Line" << state.eolIndex << std::endl;
+    if (!open && state.eolComboWasOpen) consoleLine(std::cout, "End Of Line", state.eolIndex);
     state.eolComboWasOpen = open;
 }

@@ -1,16 +1,25 @@
 // The GUI host: binds Dear ImGui's GLFW and OpenGL 3 backends to the window and
-// brackets every frame. Update builds the monitor window (monitor_window.cpp).
+// brackets every frame. Update builds the monitor window (monitor_window.cpp) over the
+// state that main hands it.
 // The entry creates the GUI context before Init; Shutdown destroys it.
 #pragma once
+
+#include "gui/monitor_state.h"
 
 struct GLFWwindow;
 
 class UseImGUI {
 public:
+    explicit UseImGUI(MonitorState& state) : state_(state) {}
+    virtual ~UseImGUI() = default;
+
     // False when a backend could not be initialised; the frames need both.
     bool Init(GLFWwindow* window, const char* glslVersion);
     void NewFrame();
     virtual void Update();
     void Render();
     void Shutdown();
+
+private:
+    MonitorState& state_;
 };

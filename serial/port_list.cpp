@@ -4,10 +4,9 @@
 
 std::vector<std::string> com_ports_list;
 
-void refreshPortList(int32_t& selectedPort, bool& refreshPending) {
+void refreshPortList(useSerial& link, int32_t& selectedPort, bool& refreshPending) {
     com_ports_list.clear();
-    useSerial lister;
-    const std::vector<std::string> ports = lister.listPorts();
+    const std::vector<std::string> ports = link.listPorts();
     com_ports_list.insert(com_ports_list.end(), ports.begin(), ports.end());
     selectedPort = -1;
     refreshPending = false;

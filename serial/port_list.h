@@ -6,11 +6,13 @@
 #include <string>
 #include <vector>
 
+class useSerial;
+
 extern std::vector<std::string> com_ports_list;
 
-// Rebuilds com_ports_list from the platform and clears the window's selection:
+// Rebuilds com_ports_list from the link's listing and clears the window's selection:
 // selectedPort becomes -1 and refreshPending false, whatever the listing found.
-void refreshPortList(int32_t& selectedPort, bool& refreshPending);
+void refreshPortList(useSerial& link, int32_t& selectedPort, bool& refreshPending);
 
 // The device name inside entry index of list: the inside of a closing group that
 // begins with "COM" ("COM7" for "COMBO adapter (COM7)"), else the text from the last

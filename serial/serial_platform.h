@@ -1,12 +1,12 @@
 // The operations the serial link needs from the operating system, as one table.
 // The link's logic is written once against this interface; each system fills the
-// whole table in its own file (serial_platform_linux.cpp), and tests install the
-// scripted fake (serial_platform_fake.h) in its place.
+// whole table in its own file (serial_platform_linux.cpp), and tests hand the link
+// the scripted fake (serial_platform_fake.h) instead.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -42,8 +42,21 @@ struct EnumeratedDevice {
     uint32_t errorCode = 0;
 };
 
-// Every operation that can fail returns false (or kNoPort) and leaves its code
-// for lastErrorCode().
+// Wakes the link's reader out of its waits. Signalled from any thread; stays signalled.
+class ReaderWake {
+public:
+    virtual ~ReaderWake() = default;
+    virtual void signal() = 0;
+};
+
+enum class InputWait {
+    Ready,  // bytes wait, or the port reports what the next status query fails on
+    Woken,  // the reader was told to stop
+};
+
+// Every operation that can fail returns false (or kNoPort) and leaves its code for
+// lastErrorCode(), which is kept per thread: the window's thread and the reader's
+// each see their own last failure.
 class SerialPlatform {
 public:
     virtual ~SerialPlatform() = default;
@@ -62,14 +75,14 @@ public:
     virtual uint32_t lastErrorCode() = 0;
     virtual std::string errorText(uint32_t code) = 0;
     virtual void sleepMs(uint32_t milliseconds) = 0;
-    // Waits at most timeoutMs for received bytes. True as soon as bytes are waiting, or
-    // the port reports a condition that the next status query will fail on (a hang-up);
-    // false when the time passed without either.
-    virtual bool waitForInput(PortHandle port, uint32_t timeoutMs) = 0;
-    // One of the link's own pauses, milliseconds long in all, during which onInput is
-    // called whenever bytes are waiting on port, so that the port stays drained while
-    // the program waits. Goes through the same (injectable) sleep as sleepMs.
-    virtual void pauseWatching(PortHandle port, uint32_t milliseconds, const std::function<void()>& onInput) = 0;
+    virtual std::unique_ptr<ReaderWake> makeReaderWake() = 0;
+    // Sleeps until bytes wait on port, the port reports a condition that the next
+    // status query will fail on (a hang-up), or wake is signalled. A wait that has to
+    // take bytes to learn of them (an overlapped read) appends them to taken.
+    virtual InputWait awaitInput(PortHandle port, ReaderWake& wake, std::string& taken) = 0;
+    // Sleeps milliseconds unless wake is signalled first; false when woken. Goes
+    // through the same injectable sleep as sleepMs.
+    virtual bool pauseUnlessWoken(ReaderWake& wake, uint32_t milliseconds) = 0;
     // A monotonic clock in milliseconds, for the link's attempts that are due by time.
     virtual uint64_t nowMs() = 0;
     // Whether a failed status query's code says that the device has gone (unplugged,
@@ -79,11 +92,8 @@ public:
     virtual bool enumerate(std::vector<EnumeratedDevice>& devices) = 0;
 };
 
-// The platform the link uses: the system's own unless a test has installed another.
-SerialPlatform& activePlatform();
-// The system's own platform; defined by the one platform file the build picks.
+// The system's own platform, for main to hand to the link; defined by the one
+// platform file the build picks. Tests make their own.
 SerialPlatform& systemPlatform();
-// Installs a platform for tests; nullptr puts the system's own back.
-void installPlatform(SerialPlatform* platform);
 
 }  // namespace serial

@@ -1,11 +1,29 @@
 #include "serial/serial_platform_fake.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 namespace serial {
 
+class FakeSerialPlatform::Wake : public ReaderWake {
+public:
+    explicit Wake(FakeSerialPlatform& fake) : fake_(fake) {}
+    void signal() override {
+        std::lock_guard<std::mutex> lock(fake_.mutex_);
+        signalled = true;
+        fake_.unparkReader();
+    }
+    bool signalled = false;  // guarded by the fake's lock
+
+private:
+    FakeSerialPlatform& fake_;
+};
+
+thread_local uint32_t FakeSerialPlatform::lastError_ = 0;
+
 void FakeSerialPlatform::addDevice(const std::string& deviceName, const std::string& friendlyName) {
+    std::lock_guard<std::mutex> lock(mutex_);
     Device device;
     device.name = deviceName;
     device.listing.hasFriendlyName = true;
@@ -14,12 +32,14 @@ void FakeSerialPlatform::addDevice(const std::string& deviceName, const std::str
 }
 
 void FakeSerialPlatform::addUnnamedDevice(uint32_t code) {
+    std::lock_guard<std::mutex> lock(mutex_);
     Device device;
     device.listing.errorCode = code;
     devices_.push_back(device);
 }
 
 void FakeSerialPlatform::removeDevice(const std::string& deviceName) {
+    std::lock_guard<std::mutex> lock(mutex_);
     devices_.erase(std::remove_if(devices_.begin(), devices_.end(),
                                   [&](const Device& d) { return d.name == deviceName; }),
                    devices_.end());
@@ -28,30 +48,102 @@ void FakeSerialPlatform::removeDevice(const std::string& deviceName) {
 void FakeSerialPlatform::failNext(PlatformOp op, uint32_t code) { failNth(op, 1, code); }
 
 void FakeSerialPlatform::failNth(PlatformOp op, uint32_t nth, uint32_t code) {
+    std::lock_guard<std::mutex> lock(mutex_);
     pendingFailures_[op].push_back({nth, code});
+    unparkReader();
 }
 
-void FakeSerialPlatform::failAlways(PlatformOp op, uint32_t code) { permanentFailures_[op] = code; }
+void FakeSerialPlatform::failAlways(PlatformOp op, uint32_t code) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    permanentFailures_[op] = code;
+    unparkReader();
+}
 
 void FakeSerialPlatform::succeed(PlatformOp op) {
+    std::lock_guard<std::mutex> lock(mutex_);
     pendingFailures_.erase(op);
     permanentFailures_.erase(op);
 }
 
-void FakeSerialPlatform::setErrorText(uint32_t code, const std::string& text) { errorTexts_[code] = text; }
+void FakeSerialPlatform::setErrorText(uint32_t code, const std::string& text) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    errorTexts_[code] = text;
+}
 
-void FakeSerialPlatform::queueInput(const std::string& bytes) { input_ += bytes; }
+void FakeSerialPlatform::queueInput(const std::string& bytes) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    input_ += bytes;
+    unparkReader();
+}
 
-void FakeSerialPlatform::queueInputDuringNextPause(const std::string& bytes) { inputDuringPause_ += bytes; }
+void FakeSerialPlatform::queueInputDuringNextPause(const std::string& bytes) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    inputDuringPause_ += bytes;
+}
+
+void FakeSerialPlatform::advanceClock(uint64_t milliseconds) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    clockMs_ += milliseconds;
+    unparkReader();
+}
+
+bool FakeSerialPlatform::waitUntilReaderParked(uint32_t timeoutMs) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return readerParked_; });
+}
+
+void FakeSerialPlatform::unparkReader() {
+    readerParked_ = false;
+    changed_.notify_all();
+}
+
+void FakeSerialPlatform::parkUntil(std::unique_lock<std::mutex>& lock, const std::function<bool()>& ready) {
+    while (!ready()) {
+        readerParked_ = true;
+        changed_.notify_all();
+        changed_.wait(lock);
+    }
+    readerParked_ = false;
+}
+
+std::string FakeSerialPlatform::written() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return written_;
+}
+
+std::vector<uint32_t> FakeSerialPlatform::sleeps() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return sleeps_;
+}
+
+std::vector<PlatformOp> FakeSerialPlatform::calls() const { return callsSince(0); }
+
+std::vector<PlatformOp> FakeSerialPlatform::callsSince(size_t first) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (first >= calls_.size()) return {};
+    return std::vector<PlatformOp>(calls_.begin() + static_cast<std::ptrdiff_t>(first), calls_.end());
+}
 
 size_t FakeSerialPlatform::callCount(PlatformOp op) const {
+    std::lock_guard<std::mutex> lock(mutex_);
     return static_cast<size_t>(std::count(calls_.begin(), calls_.end(), op));
 }
 
 bool FakeSerialPlatform::isOpen(const std::string& deviceName) const {
+    std::lock_guard<std::mutex> lock(mutex_);
     return std::any_of(devices_.begin(), devices_.end(), [&](const Device& d) {
         return d.name == deviceName && d.openHandle != kNoPort;
     });
+}
+
+LineSettings FakeSerialPlatform::appliedLineSettings() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return appliedLineSettings_;
+}
+
+Timeouts FakeSerialPlatform::appliedTimeouts() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return appliedTimeouts_;
 }
 
 bool FakeSerialPlatform::callFails(PlatformOp op) {
@@ -88,6 +180,7 @@ FakeSerialPlatform::Device* FakeSerialPlatform::openDevice(PortHandle port) {
 }
 
 PortHandle FakeSerialPlatform::openExclusive(const std::string& deviceName) {
+    std::lock_guard<std::mutex> lock(mutex_);
     if (callFails(PlatformOp::OpenExclusive)) return kNoPort;
     auto device = std::find_if(devices_.begin(), devices_.end(),
                                [&](const Device& d) { return !d.name.empty() && d.name == deviceName; });
@@ -104,6 +197,7 @@ PortHandle FakeSerialPlatform::openExclusive(const std::string& deviceName) {
 }
 
 bool FakeSerialPlatform::close(PortHandle port) {
+    std::lock_guard<std::mutex> lock(mutex_);
     Device* device = openDevice(port);
     if (device != nullptr) device->openHandle = kNoPort;
     if (callFails(PlatformOp::Close)) return false;
@@ -111,6 +205,7 @@ bool FakeSerialPlatform::close(PortHandle port) {
 }
 
 bool FakeSerialPlatform::readLineSettings(PortHandle port, LineSettings& settings) {
+    std::lock_guard<std::mutex> lock(mutex_);
     if (callFails(PlatformOp::ReadLineSettings)) return false;
     Device* device = openDevice(port);
     if (device == nullptr) return fail(kBadHandle);
@@ -119,6 +214,7 @@ bool FakeSerialPlatform::readLineSettings(PortHandle port, LineSettings& setting
 }
 
 bool FakeSerialPlatform::applyLineSettings(PortHandle port, const LineSettings& settings) {
+    std::lock_guard<std::mutex> lock(mutex_);
     if (callFails(PlatformOp::ApplyLineSettings)) return false;
     Device* device = openDevice(port);
     if (device == nullptr) return fail(kBadHandle);
@@ -128,6 +224,7 @@ bool FakeSerialPlatform::applyLineSettings(PortHandle port, const LineSettings& 
 }
 
 bool FakeSerialPlatform::applyTimeouts(PortHandle port, const Timeouts& timeouts) {
+    std::lock_guard<std::mutex> lock(mutex_);
     if (callFails(PlatformOp::ApplyTimeouts)) return false;
     if (openDevice(port) == nullptr) return fail(kBadHandle);
     appliedTimeouts_ = timeouts;
@@ -135,11 +232,13 @@ bool FakeSerialPlatform::applyTimeouts(PortHandle port, const Timeouts& timeouts
 }
 
 void FakeSerialPlatform::purge(PortHandle port) {
+    std::lock_guard<std::mutex> lock(mutex_);
     calls_.push_back(PlatformOp::Purge);
     if (openDevice(port) != nullptr) input_.clear();
 }
 
 bool FakeSerialPlatform::countWaitingBytes(PortHandle port, uint32_t& waiting) {
+    std::lock_guard<std::mutex> lock(mutex_);
     if (callFails(PlatformOp::CountWaitingBytes)) return false;
     if (openDevice(port) == nullptr) return fail(kBadHandle);
     waiting = static_cast<uint32_t>(input_.size());
@@ -147,6 +246,7 @@ bool FakeSerialPlatform::countWaitingBytes(PortHandle port, uint32_t& waiting) {
 }
 
 bool FakeSerialPlatform::read(PortHandle port, void* buffer, uint32_t count, uint32_t& bytesRead) {
+    std::lock_guard<std::mutex> lock(mutex_);
     if (callFails(PlatformOp::Read)) return false;
     if (openDevice(port) == nullptr) return fail(kBadHandle);
     const size_t taken = std::min<size_t>(count, input_.size());
@@ -157,6 +257,7 @@ bool FakeSerialPlatform::read(PortHandle port, void* buffer, uint32_t count, uin
 }
 
 bool FakeSerialPlatform::write(PortHandle port, const void* buffer, uint32_t length) {
+    std::lock_guard<std::mutex> lock(mutex_);
     if (callFails(PlatformOp::Write)) return false;
     if (openDevice(port) == nullptr) return fail(kBadHandle);
     if (length > 0) written_.append(static_cast<const char*>(buffer), length);
@@ -164,33 +265,55 @@ bool FakeSerialPlatform::write(PortHandle port, const void* buffer, uint32_t len
 }
 
 std::string FakeSerialPlatform::errorText(uint32_t code) {
+    std::lock_guard<std::mutex> lock(mutex_);
     auto text = errorTexts_.find(code);
     return text == errorTexts_.end() ? std::string() : text->second;
 }
 
 void FakeSerialPlatform::sleepMs(uint32_t milliseconds) {
+    std::lock_guard<std::mutex> lock(mutex_);
     sleeps_.push_back(milliseconds);
     clockMs_ += milliseconds;
     input_ += inputDuringPause_;
     inputDuringPause_.clear();
+    unparkReader();
 }
 
-bool FakeSerialPlatform::waitForInput(PortHandle port, uint32_t timeoutMs) {
-    if (callFails(PlatformOp::WaitForInput)) return true;
-    if (openDevice(port) != nullptr && !input_.empty()) return true;
-    clockMs_ += timeoutMs;
-    return false;
+std::unique_ptr<ReaderWake> FakeSerialPlatform::makeReaderWake() { return std::make_unique<Wake>(*this); }
+
+InputWait FakeSerialPlatform::awaitInput(PortHandle port, ReaderWake& wake, std::string&) {
+    Wake& stop = static_cast<Wake&>(wake);
+    std::unique_lock<std::mutex> lock(mutex_);
+    bool spuriousWake = false;
+    parkUntil(lock, [&] {
+        if (stop.signalled || (openDevice(port) != nullptr && !input_.empty())) return true;
+        auto pending = pendingFailures_.find(PlatformOp::WaitForInput);
+        spuriousWake = permanentFailures_.count(PlatformOp::WaitForInput) > 0 ||
+                       (pending != pendingFailures_.end() && !pending->second.empty());
+        return spuriousWake;
+    });
+    if (spuriousWake && !stop.signalled) callFails(PlatformOp::WaitForInput);
+    return stop.signalled ? InputWait::Woken : InputWait::Ready;
 }
 
-void FakeSerialPlatform::pauseWatching(PortHandle port, uint32_t milliseconds,
-                                       const std::function<void()>& onInput) {
-    sleepMs(milliseconds);
-    if (openDevice(port) != nullptr && !input_.empty()) onInput();
+bool FakeSerialPlatform::pauseUnlessWoken(ReaderWake& wake, uint32_t milliseconds) {
+    Wake& stop = static_cast<Wake&>(wake);
+    std::unique_lock<std::mutex> lock(mutex_);
+    sleeps_.push_back(milliseconds);
+    const uint64_t end = clockMs_ + milliseconds;
+    parkUntil(lock, [&] { return stop.signalled || clockMs_ >= end; });
+    return !stop.signalled;
+}
+
+uint64_t FakeSerialPlatform::nowMs() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return clockMs_;
 }
 
 bool FakeSerialPlatform::meansDeviceGone(uint32_t code) { return code == 5 || code == 6 || code == 19; }
 
 bool FakeSerialPlatform::enumerate(std::vector<EnumeratedDevice>& devices) {
+    std::lock_guard<std::mutex> lock(mutex_);
     if (callFails(PlatformOp::Enumerate)) return false;
     devices.clear();
     for (const auto& device : devices_) devices.push_back(device.listing);

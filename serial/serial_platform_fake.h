@@ -2,10 +2,16 @@
 // Devices are added by name; any operation can be made to fail with a chosen code,
 // once, at a later call, or always. Every call, every sleep and every written byte
 // is recorded so that a test can check what the link asked of the system.
+// The link's reader thread calls it too: every operation takes one lock, and the
+// reader's waits end only when the test lets them (input queued, the clock moved on),
+// so that a test can wait until the reader is parked and then look.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -23,7 +29,7 @@ enum class PlatformOp {
     CountWaitingBytes,
     Read,
     Write,
-    WaitForInput,
+    WaitForInput,  // scripted "failures" wake the reader with nothing waiting
     Enumerate
 };
 
@@ -53,19 +59,25 @@ public:
 
     // Bytes waiting on the open port.
     void queueInput(const std::string& bytes);
-    // Bytes that arrive during the next pause (sleep or pauseWatching) of the link.
+    // Bytes that arrive during the next sleep of the link.
     void queueInputDuringNextPause(const std::string& bytes);
-    // Moves the fake clock on; sleeps, pauses and waits that time out move it too.
-    void advanceClock(uint64_t milliseconds) { clockMs_ += milliseconds; }
+    // Moves the fake clock on, ending the reader's pauses that it passes; sleeps move
+    // it too.
+    void advanceClock(uint64_t milliseconds);
+    // Blocks until the link's reader waits for something only the test can give
+    // (input, time), or for its stop; false after timeoutMs of real time without.
+    bool waitUntilReaderParked(uint32_t timeoutMs = 5000);
 
-    const std::string& written() const { return written_; }
-    const std::vector<uint32_t>& sleeps() const { return sleeps_; }
-    const std::vector<PlatformOp>& calls() const { return calls_; }
+    std::string written() const;
+    // The window's sleeps and the reader's pauses, in the order they began.
+    std::vector<uint32_t> sleeps() const;
+    std::vector<PlatformOp> calls() const;
+    std::vector<PlatformOp> callsSince(size_t first) const;
     size_t callCount(PlatformOp op) const;
     bool isOpen(const std::string& deviceName) const;
     // The settings and time-outs most recently applied to any port.
-    const LineSettings& appliedLineSettings() const { return appliedLineSettings_; }
-    const Timeouts& appliedTimeouts() const { return appliedTimeouts_; }
+    LineSettings appliedLineSettings() const;
+    Timeouts appliedTimeouts() const;
 
     PortHandle openExclusive(const std::string& deviceName) override;
     // A failing close still releases the device, as a failed close(2) does on Linux.
@@ -79,12 +91,15 @@ public:
     bool write(PortHandle port, const void* buffer, uint32_t length) override;
     uint32_t lastErrorCode() override { return lastError_; }
     std::string errorText(uint32_t code) override;
+    // Returns at once, moving the clock on.
     void sleepMs(uint32_t milliseconds) override;
-    // Returns at once: true when input is queued, else false after moving the clock on.
-    bool waitForInput(PortHandle port, uint32_t timeoutMs) override;
-    // Recorded among the sleeps; onInput runs once when input is waiting on an open port.
-    void pauseWatching(PortHandle port, uint32_t milliseconds, const std::function<void()>& onInput) override;
-    uint64_t nowMs() override { return clockMs_; }
+    std::unique_ptr<ReaderWake> makeReaderWake() override;
+    // Parks until input waits on the open port, a WaitForInput "failure" is scripted,
+    // or the wake is signalled.
+    InputWait awaitInput(PortHandle port, ReaderWake& wake, std::string& taken) override;
+    // Recorded among the sleeps; parks until the clock has moved on by milliseconds.
+    bool pauseUnlessWoken(ReaderWake& wake, uint32_t milliseconds) override;
+    uint64_t nowMs() override;
     // EIO, ENXIO and ENODEV, as on Linux.
     bool meansDeviceGone(uint32_t code) override;
     bool enumerate(std::vector<EnumeratedDevice>& devices) override;
@@ -101,10 +116,20 @@ private:
         uint32_t code;
     };
 
+    class Wake;
+
     // Records the call and tells whether a scripted failure hits it (setting the code).
     bool callFails(PlatformOp op);
     bool fail(uint32_t code);
     Device* openDevice(PortHandle port);
+    // Something the reader may be waiting for has changed.
+    void unparkReader();
+    // Waits on the reader's behalf until ready() holds, marked parked meanwhile.
+    void parkUntil(std::unique_lock<std::mutex>& lock, const std::function<bool()>& ready);
+
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    bool readerParked_ = false;
 
     std::vector<Device> devices_;
     std::map<PlatformOp, std::vector<ScriptedFailure>> pendingFailures_;
@@ -118,17 +143,8 @@ private:
     std::vector<PlatformOp> calls_;
     LineSettings appliedLineSettings_;
     Timeouts appliedTimeouts_;
-    uint32_t lastError_ = 0;
+    static thread_local uint32_t lastError_;
     PortHandle nextHandle_ = 100;
-};
-
-// Installs a platform for the scope of a test and puts the system's own back afterwards.
-class ScopedPlatform {
-public:
-    explicit ScopedPlatform(SerialPlatform& platform) { installPlatform(&platform); }
-    ~ScopedPlatform() { installPlatform(nullptr); }
-    ScopedPlatform(const ScopedPlatform&) = delete;
-    ScopedPlatform& operator=(const ScopedPlatform&) = delete;
 };
 
 }  // namespace serial

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -44,10 +45,26 @@ private:
 // Descriptors fit an int; the handle type is wider for other systems' handles.
 int descriptor(PortHandle port) { return static_cast<int>(port); }
 
-bool hasWaitingBytes(int fd) {
-    int count = 0;
-    return ioctl(fd, FIONREAD, &count) == 0 && count > 0;
-}
+class EventFdWake : public ReaderWake {
+public:
+    EventFdWake() : fd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+    ~EventFdWake() override {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    void signal() override {
+        const uint64_t one = 1;
+        // Fails only when the counter is full, and then it is signalled already.
+        [[maybe_unused]] const ssize_t written = ::write(fd_, &one, sizeof one);
+    }
+    int fd() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+int wakeDescriptor(ReaderWake& wake) { return static_cast<EventFdWake&>(wake).fd(); }
+
+int pollTimeout(uint32_t milliseconds) { return static_cast<int>(std::min<uint32_t>(milliseconds, INT32_MAX)); }
 
 // Another opener set TIOCEXCL (screen run as root does). A kernel too old to say
 // counts as not exclusive.
@@ -58,6 +75,8 @@ bool isInExclusiveMode(int fd) {
 
 }  // namespace
 
+thread_local uint32_t LinuxSerialPlatform::lastError_ = 0;
+
 bool LinuxSerialPlatform::fail(int code) {
     lastError_ = static_cast<uint32_t>(code);
     return false;
@@ -65,6 +84,7 @@ bool LinuxSerialPlatform::fail(int code) {
 
 std::string LinuxSerialPlatform::resolveDevicePath(const std::string& deviceName) const {
     if (!deviceName.empty() && deviceName.front() == '/') return deviceName;
+    std::lock_guard<std::mutex> lock(mutex_);
     return aliases_.pathFor(deviceName);
 }
 
@@ -104,7 +124,10 @@ PortHandle LinuxSerialPlatform::openExclusive(const std::string& deviceName) {
 }
 
 bool LinuxSerialPlatform::close(PortHandle port) {
-    writeTimeouts_.erase(port);
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        writeTimeouts_.erase(port);
+    }
     ioctl(descriptor(port), TIOCNXCL);  // fails harmlessly on a line that has hung up
     if (::close(descriptor(port)) != 0) return fail(errno);
     return true;
@@ -123,6 +146,7 @@ bool LinuxSerialPlatform::applyLineSettings(PortHandle port, const LineSettings&
 bool LinuxSerialPlatform::applyTimeouts(PortHandle port, const Timeouts& timeouts) {
     // Reads never wait, so only the write time-out has work to do.
     if (fcntl(descriptor(port), F_GETFD) < 0) return fail(errno);
+    std::lock_guard<std::mutex> lock(mutex_);
     writeTimeouts_[port] = timeouts.writeTotalConstantMs;
     return true;
 }
@@ -147,10 +171,14 @@ bool LinuxSerialPlatform::read(PortHandle port, void* buffer, uint32_t count, ui
     return true;
 }
 
-bool LinuxSerialPlatform::write(PortHandle port, const void* buffer, uint32_t length) {
+uint32_t LinuxSerialPlatform::writeTimeoutOf(PortHandle port) {
+    std::lock_guard<std::mutex> lock(mutex_);
     auto timeout = writeTimeouts_.find(port);
-    const uint32_t limitMs = timeout == writeTimeouts_.end() ? 0 : timeout->second;
-    const WriteDeadline deadline(limitMs);
+    return timeout == writeTimeouts_.end() ? 0 : timeout->second;
+}
+
+bool LinuxSerialPlatform::write(PortHandle port, const void* buffer, uint32_t length) {
+    const WriteDeadline deadline(writeTimeoutOf(port));
     const char* next = static_cast<const char*>(buffer);
     uint32_t left = length;
     while (left > 0) {
@@ -181,32 +209,31 @@ void LinuxSerialPlatform::sleepMs(uint32_t milliseconds) {
     }
 }
 
-bool LinuxSerialPlatform::waitForInput(PortHandle port, uint32_t timeoutMs) {
-    pollfd ready{descriptor(port), POLLIN, 0};
-    const int timeout = static_cast<int>(std::min<uint32_t>(timeoutMs, INT32_MAX));
-    const int got = poll(&ready, 1, timeout);
-    // A hung-up or failing line wakes the caller too: its status query reports it.
-    return got > 0 || (got < 0 && errno != EINTR);
+std::unique_ptr<ReaderWake> LinuxSerialPlatform::makeReaderWake() { return std::make_unique<EventFdWake>(); }
+
+InputWait LinuxSerialPlatform::awaitInput(PortHandle port, ReaderWake& wake, std::string&) {
+    pollfd ready[2] = {{descriptor(port), POLLIN, 0}, {wakeDescriptor(wake), POLLIN, 0}};
+    for (;;) {
+        const int got = poll(ready, 2, -1);
+        if (got < 0 && errno == EINTR) continue;
+        if (ready[1].revents != 0) return InputWait::Woken;
+        // A hung-up or failing line wakes the reader too: its status query reports it.
+        return InputWait::Ready;
+    }
 }
 
-void LinuxSerialPlatform::pauseWatching(PortHandle port, uint32_t milliseconds,
-                                        const std::function<void()>& onInput) {
+bool LinuxSerialPlatform::pauseUnlessWoken(ReaderWake& wake, uint32_t milliseconds) {
+    pollfd woken{wakeDescriptor(wake), POLLIN, 0};
     if (config_.sleep) {
         config_.sleep(milliseconds);
-        if (hasWaitingBytes(descriptor(port))) onInput();
-        return;
+        return poll(&woken, 1, 0) == 0;
     }
     const uint64_t end = nowMs() + milliseconds;
     for (uint64_t now = nowMs(); now < end; now = nowMs()) {
-        if (!waitForInput(port, static_cast<uint32_t>(end - now))) continue;
-        if (!hasWaitingBytes(descriptor(port))) {
-            // Woken by a hang-up: nothing to drain, so wait out the rest blind.
-            const uint64_t later = nowMs();
-            sleepMs(later < end ? static_cast<uint32_t>(end - later) : 0);
-            return;
-        }
-        onInput();
+        const int got = poll(&woken, 1, pollTimeout(static_cast<uint32_t>(end - now)));
+        if (got > 0) return false;
     }
+    return poll(&woken, 1, 0) == 0;
 }
 
 uint64_t LinuxSerialPlatform::nowMs() {
@@ -223,6 +250,7 @@ bool LinuxSerialPlatform::enumerate(std::vector<EnumeratedDevice>& devices) {
     int code = 0;
     if (!discoverSerialPorts(config_.sysRoot, config_.devRoot, ports, code)) return fail(code);
     devices.clear();
+    std::lock_guard<std::mutex> lock(mutex_);
     for (const auto& port : ports) {
         EnumeratedDevice device;
         device.hasFriendlyName = port.described;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,7 @@ struct LinuxPlatformConfig {
     // Where other programs leave UUCP lock files (LCK..<device>).
     std::vector<std::string> lockDirs = {"/var/lock", "/run/lock"};
     // Empty means a real sleep of the calling thread. An injected sleep also stands in
-    // for the waiting of pauseWatching, so that tests never wait out a pause.
+    // for the reader's pauses, so that tests never wait out a pause.
     std::function<void(uint32_t)> sleep;
 };
 
@@ -45,8 +46,11 @@ public:
     uint32_t lastErrorCode() override { return lastError_; }
     std::string errorText(uint32_t code) override;
     void sleepMs(uint32_t milliseconds) override;
-    bool waitForInput(PortHandle port, uint32_t timeoutMs) override;
-    void pauseWatching(PortHandle port, uint32_t milliseconds, const std::function<void()>& onInput) override;
+    // An eventfd.
+    std::unique_ptr<ReaderWake> makeReaderWake() override;
+    // poll on the port and the wake's eventfd.
+    InputWait awaitInput(PortHandle port, ReaderWake& wake, std::string& taken) override;
+    bool pauseUnlessWoken(ReaderWake& wake, uint32_t milliseconds) override;
     uint64_t nowMs() override;
     // A hung-up line: EIO, ENXIO or ENODEV.
     bool meansDeviceGone(uint32_t code) override;
@@ -57,11 +61,15 @@ private:
     bool fail(int code);
     std::string resolveDevicePath(const std::string& deviceName) const;
 
+    uint32_t writeTimeoutOf(PortHandle port);
+
     LinuxPlatformConfig config_;
+    // The window's thread and the link's reader both open, configure and close ports.
+    mutable std::mutex mutex_;
     ComAliasTable aliases_;
     // The write time-out of each open port, in ms; 0 means no limit.
     std::map<PortHandle, uint32_t> writeTimeouts_;
-    uint32_t lastError_ = 0;
+    static thread_local uint32_t lastError_;
 };
 
 }  // namespace serial

@@ -12,9 +12,6 @@
 namespace serial {
 namespace {
 
-// How long waitForInput sleeps between two looks at the waiting count. Sleep rounds
-// up to the system's timer tick, so the real slice is up to about 16 ms.
-constexpr uint32_t kPollSliceMs = 1;
 // The friendly-name buffer: at most kFriendlyNameMaxBytes of text and its zero.
 constexpr DWORD kFriendlyNameBufferBytes = kFriendlyNameMaxBytes + 1;
 
@@ -35,6 +32,44 @@ bool readBlock(PortHandle port, DCB& block) {
     return GetCommState(toHandle(port), &block);
 }
 
+class EventWake : public ReaderWake {
+public:
+    EventWake() : event_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+    ~EventWake() override {
+        if (event_ != nullptr) CloseHandle(event_);
+    }
+    void signal() override { SetEvent(event_); }
+    HANDLE event() const { return event_; }
+
+private:
+    HANDLE event_;
+};
+
+HANDLE wakeEvent(ReaderWake& wake) { return static_cast<EventWake&>(wake).event(); }
+
+// One overlapped transfer on a port, with its own event.
+class Overlapped {
+public:
+    Overlapped() { record_.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr); }
+    ~Overlapped() {
+        if (record_.hEvent != nullptr) CloseHandle(record_.hEvent);
+    }
+    Overlapped(const Overlapped&) = delete;
+    Overlapped& operator=(const Overlapped&) = delete;
+
+    OVERLAPPED* record() { return &record_; }
+    HANDLE event() const { return record_.hEvent; }
+    // After ReadFile or WriteFile returned `started`: waits for the transfer to end.
+    bool finish(HANDLE port, BOOL started, DWORD& transferred) {
+        if (started) return GetOverlappedResult(port, &record_, &transferred, FALSE) != 0;
+        if (GetLastError() != ERROR_IO_PENDING) return false;
+        return GetOverlappedResult(port, &record_, &transferred, TRUE) != 0;
+    }
+
+private:
+    OVERLAPPED record_{};
+};
+
 std::string trimmedLineEnd(std::string text) {
     const size_t end = text.find_last_not_of(" \t\r\n");
     text.erase(end == std::string::npos ? 0 : end + 1);
@@ -42,6 +77,8 @@ std::string trimmedLineEnd(std::string text) {
 }
 
 }  // namespace
+
+thread_local uint32_t WindowsSerialPlatform::lastError_ = 0;
 
 bool WindowsSerialPlatform::failWithLastError() { return fail(GetLastError()); }
 
@@ -52,7 +89,8 @@ bool WindowsSerialPlatform::fail(uint32_t code) {
 
 PortHandle WindowsSerialPlatform::openExclusive(const std::string& deviceName) {
     const std::string path = "\\\\.\\" + deviceName;
-    HANDLE port = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE port = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_OVERLAPPED, nullptr);
     if (port == INVALID_HANDLE_VALUE) {
         failWithLastError();
         return kNoPort;
@@ -84,10 +122,9 @@ bool WindowsSerialPlatform::applyLineSettings(PortHandle port, const LineSetting
 }
 
 bool WindowsSerialPlatform::applyTimeouts(PortHandle port, const Timeouts& timeouts) {
+    // Time-outs MAXDWORD/MAXDWORD/n never complete under Wine, and MAXDWORD/0/0 stays
+    // pending there: the read time-outs stay 0/0/0.
     COMMTIMEOUTS limits{};
-    limits.ReadIntervalTimeout = timeouts.readIntervalMs;
-    limits.ReadTotalTimeoutMultiplier = 0;
-    limits.ReadTotalTimeoutConstant = timeouts.readTotalConstantMs;
     limits.WriteTotalTimeoutMultiplier = 0;
     limits.WriteTotalTimeoutConstant = timeouts.writeTotalConstantMs;
     return SetCommTimeouts(toHandle(port), &limits) || failWithLastError();
@@ -103,15 +140,19 @@ bool WindowsSerialPlatform::countWaitingBytes(PortHandle port, uint32_t& waiting
 }
 
 bool WindowsSerialPlatform::read(PortHandle port, void* buffer, uint32_t count, uint32_t& bytesRead) {
+    Overlapped transfer;
     DWORD got = 0;
-    if (!ReadFile(toHandle(port), buffer, count, &got, nullptr)) return failWithLastError();
+    const BOOL started = ReadFile(toHandle(port), buffer, count, nullptr, transfer.record());
+    if (!transfer.finish(toHandle(port), started, got)) return failWithLastError();
     bytesRead = got;
     return true;
 }
 
 bool WindowsSerialPlatform::write(PortHandle port, const void* buffer, uint32_t length) {
+    Overlapped transfer;
     DWORD written = 0;
-    if (!WriteFile(toHandle(port), buffer, length, &written, nullptr)) return failWithLastError();
+    const BOOL started = WriteFile(toHandle(port), buffer, length, nullptr, transfer.record());
+    if (!transfer.finish(toHandle(port), started, written)) return failWithLastError();
     return written == length || fail(ERROR_TIMEOUT);
 }
 
@@ -133,37 +174,34 @@ void WindowsSerialPlatform::sleepMs(uint32_t milliseconds) {
     }
 }
 
-bool WindowsSerialPlatform::waitForInput(PortHandle port, uint32_t timeoutMs) {
-    const uint64_t end = nowMs() + timeoutMs;
-    for (;;) {
-        DWORD waiting = 0;
-        // A failing query wakes the caller too: its own status query reports it.
-        if (!queryWaiting(port, waiting) || waiting > 0) return true;
-        const uint64_t now = nowMs();
-        if (now >= end) return false;
-        Sleep(static_cast<DWORD>(std::min<uint64_t>(kPollSliceMs, end - now)));
+std::unique_ptr<ReaderWake> WindowsSerialPlatform::makeReaderWake() { return std::make_unique<EventWake>(); }
+
+InputWait WindowsSerialPlatform::awaitInput(PortHandle port, ReaderWake& wake, std::string& taken) {
+    Overlapped transfer;
+    char byte = 0;
+    DWORD got = 0;
+    const BOOL started = ReadFile(toHandle(port), &byte, 1, nullptr, transfer.record());
+    bool woken = false;
+    if (!started && GetLastError() == ERROR_IO_PENDING) {
+        const HANDLE waits[2] = {transfer.event(), wakeEvent(wake)};
+        woken = WaitForMultipleObjects(2, waits, FALSE, INFINITE) == WAIT_OBJECT_0 + 1;
+        if (woken) CancelIoEx(toHandle(port), transfer.record());
+        // The read is over (done or cancelled) once its result is in; a byte that came
+        // just before the cancel is kept.
+        if (GetOverlappedResult(toHandle(port), transfer.record(), &got, TRUE) && got == 1) taken += byte;
+    } else if (started && GetOverlappedResult(toHandle(port), transfer.record(), &got, FALSE) && got == 1) {
+        taken += byte;
     }
+    // A failed read wakes the reader too: its status query reports what is wrong.
+    return woken ? InputWait::Woken : InputWait::Ready;
 }
 
-void WindowsSerialPlatform::pauseWatching(PortHandle port, uint32_t milliseconds,
-                                          const std::function<void()>& onInput) {
-    DWORD waiting = 0;
+bool WindowsSerialPlatform::pauseUnlessWoken(ReaderWake& wake, uint32_t milliseconds) {
     if (config_.sleep) {
         config_.sleep(milliseconds);
-        if (queryWaiting(port, waiting) && waiting > 0) onInput();
-        return;
+        return WaitForSingleObject(wakeEvent(wake), 0) == WAIT_TIMEOUT;
     }
-    const uint64_t end = nowMs() + milliseconds;
-    for (uint64_t now = nowMs(); now < end; now = nowMs()) {
-        if (!waitForInput(port, static_cast<uint32_t>(end - now))) continue;
-        if (!queryWaiting(port, waiting) || waiting == 0) {
-            // Woken by a failing port: nothing to drain, so wait out the rest blind.
-            const uint64_t later = nowMs();
-            sleepMs(later < end ? static_cast<uint32_t>(end - later) : 0);
-            return;
-        }
-        onInput();
-    }
+    return WaitForSingleObject(wakeEvent(wake), milliseconds) == WAIT_TIMEOUT;
 }
 
 uint64_t WindowsSerialPlatform::nowMs() { return GetTickCount64(); }

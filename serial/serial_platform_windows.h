@@ -1,6 +1,7 @@
 // The serial platform on Windows: ports are COM devices opened exclusively by name
 // through kernel32's communications calls, and listed by their friendly names from
-// SetupAPI's Ports class. Reads never wait: the status query says what is waiting.
+// SetupAPI's Ports class. Ports are opened for overlapped I/O: the reader sleeps in a
+// one-byte read until a byte comes, then reads what the status query says is waiting.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +15,7 @@ namespace serial {
 
 struct WindowsPlatformConfig {
     // Empty means a real Sleep of the calling thread. An injected sleep also stands in
-    // for the waiting of pauseWatching, so that tests never wait out a pause.
+    // for the reader's pauses, so that tests never wait out a pause.
     std::function<void(uint32_t)> sleep;
 };
 
@@ -32,22 +33,27 @@ public:
     // Changes the rate, data bits, parity and stop bits of the block the driver
     // reports; flow and modem control stay as they are.
     bool applyLineSettings(PortHandle port, const LineSettings& settings) override;
+    // The write time-out as given. Reads get none (0/0/0), so that the reader's
+    // one-byte read waits for its byte; every other read asks only for what waits.
     bool applyTimeouts(PortHandle port, const Timeouts& timeouts) override;
     void purge(PortHandle port) override;
     bool countWaitingBytes(PortHandle port, uint32_t& waiting) override;
     bool read(PortHandle port, void* buffer, uint32_t count, uint32_t& bytesRead) override;
-    // A write that the time-out cut short counts as failed (ERROR_TIMEOUT), although
-    // WriteFile reports it as done.
+    // Waits for the overlapped write's result. A write that the time-out cut short
+    // counts as failed (ERROR_TIMEOUT), although WriteFile reports it as done.
     bool write(PortHandle port, const void* buffer, uint32_t length) override;
     uint32_t lastErrorCode() override { return lastError_; }
     // The system's text for the code, without its line end; "Unknown error <code>"
     // when the system has none.
     std::string errorText(uint32_t code) override;
     void sleepMs(uint32_t milliseconds) override;
-    // Polls the waiting count in short slices: without overlapped I/O nothing else
-    // says that bytes have come.
-    bool waitForInput(PortHandle port, uint32_t timeoutMs) override;
-    void pauseWatching(PortHandle port, uint32_t milliseconds, const std::function<void()>& onInput) override;
+    // A manual-reset event.
+    std::unique_ptr<ReaderWake> makeReaderWake() override;
+    // An overlapped one-byte ReadFile, waited on beside the wake's event and cancelled
+    // (CancelIoEx) when the wake comes first. WaitCommEvent is no use here: under Wine
+    // it completes with ERROR_OPERATION_ABORTED every few milliseconds.
+    InputWait awaitInput(PortHandle port, ReaderWake& wake, std::string& taken) override;
+    bool pauseUnlessWoken(ReaderWake& wake, uint32_t milliseconds) override;
     uint64_t nowMs() override;
     // What a failing status query reports once the device has been unplugged.
     bool meansDeviceGone(uint32_t code) override;
@@ -59,7 +65,7 @@ private:
     bool fail(uint32_t code);
 
     WindowsPlatformConfig config_;
-    uint32_t lastError_ = 0;
+    static thread_local uint32_t lastError_;
 };
 
 }  // namespace serial

@@ -1,7 +1,7 @@
 #include "serial/sysfs_discovery.h"
 
 #include "serial/serial_platform.h"
-#include "serial/utf8_text.h"
+#include "text/utf8_text.h"
 
 #include <dirent.h>
 #include <fcntl.h>

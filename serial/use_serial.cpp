@@ -1,15 +1,16 @@
 #include "serial/use_serial.h"
 
 #include <algorithm>
-#include <cstring>
 #include <iostream>
+
+#include "serial/console_line.h"
 
 namespace {
 
 constexpr uint32_t kFileNotFound = 2;
 constexpr uint32_t kConnectPauseMs = 1000;
 constexpr uint32_t kDisconnectPauseMs = 100;
-constexpr uint32_t kStatusFailurePauseMs = 500;
+
 // The name as a 260-byte zero-terminated buffer would hold it.
 std::string boundedFriendlyName(const std::string& name) {
     const size_t end = std::min(name.find('\0'), serial::kFriendlyNameMaxBytes);
@@ -18,191 +19,138 @@ std::string boundedFriendlyName(const std::string& name) {
 
 }  // namespace
 
-SerialLinkState useSerial::linkState;
-useSerial::PauseDrain useSerial::pauseDrain_ = nullptr;
-bool useSerial::draining_ = false;
+useSerial::useSerial(serial::SerialPlatform& platform, const SerialSettings& settings)
+    : platform_(platform), settings_(settings) {}
 
-void useSerial::pauseDraining(uint32_t milliseconds) {
-    serial::SerialPlatform& platform = serial::activePlatform();
-    // A drain that itself ends in a pause (a failed read) must not drain again.
-    if (pauseDrain_ == nullptr || draining_ || !linkState.connected || linkState.portHandle == serial::kNoPort) {
-        platform.sleepMs(milliseconds);
-        return;
-    }
-    draining_ = true;
-    platform.pauseWatching(linkState.portHandle, milliseconds, [] { pauseDrain_(); });
-    draining_ = false;
-}
+useSerial::~useSerial() { closeHeldPort(); }
 
 bool useSerial::isPortAvailable(std::string name) {
-    serial::SerialPlatform& platform = serial::activePlatform();
-    const serial::PortHandle probe = platform.openExclusive(name);
+    const serial::PortHandle probe = platform_.openExclusive(name);
     if (probe == serial::kNoPort) {
-        std::cerr << "useSerial:: Selected COM port is already in use" << std::endl;
+        consoleLine(std::cerr, "useSerial:: Selected COM port is already in use");
         return false;
     }
-    platform.close(probe);
+    platform_.close(probe);
     return true;
 }
 
 void useSerial::connect(std::string name, int baudRate) {
     if (!isPortAvailable(name)) return;
-    if (linkState.connected) return;
-    linkState.portName = name;
+    if (handover_.snapshot().connected) return;
+    // A reader that ended by itself (its device came back unusable) is joined first.
+    stopReader();
+    portName_ = name;
 
-    serial::SerialPlatform& platform = serial::activePlatform();
-    linkState.portHandle = platform.openExclusive(name);
-    if (linkState.portHandle == serial::kNoPort) {
-        const uint32_t code = platform.lastErrorCode();
-        std::string text = platform.errorText(code);
+    const serial::PortHandle port = platform_.openExclusive(name);
+    if (port == serial::kNoPort) {
+        const uint32_t code = platform_.lastErrorCode();
+        std::string text = platform_.errorText(code);
         if (text.empty()) text = "Unknown error " + std::to_string(code);
-        std::cout << "userSerial::Failed to open serial port with error code " << code << ": " << text
-                  << std::endl;
+        consoleLine(std::cout, "userSerial::Failed to open serial port with error code ", code, ": ", text);
         if (code == kFileNotFound) {
-            std::cout << "userSerial::Failed to create handle to serial port: " << platform.lastErrorCode()
-                      << std::endl;
+            consoleLine(std::cout, "userSerial::Failed to create handle to serial port: ", platform_.lastErrorCode());
         }
         return;
     }
-
-    if (!configureOpenPort(settings_, baudRate)) return;
-    linkState.baudRate = baudRate;
-    linkState.settings = settings_;
-    linkState.connected = true;
-    announceConnected();
+    if (!configureOpenPort(port, name, baudRate)) return;
+    baudRate_ = baudRate;
+    handover_.publish({true, false, port, name});
+    consoleLine(std::cerr, "useSerial:: Successfully connected to ", name);
+    platform_.purge(port);
+    startReader(port);
+    platform_.sleepMs(kConnectPauseMs);
 }
 
-bool useSerial::configureOpenPort(const SerialSettings& settings, int baudRate) {
-    serial::SerialPlatform& platform = serial::activePlatform();
-    const std::string& name = linkState.portName;
+bool useSerial::configureOpenPort(serial::PortHandle port, const std::string& name, int baudRate) {
     serial::LineSettings line;
-    if (!platform.readLineSettings(linkState.portHandle, line)) {
-        std::cerr << "useSerial:: Failed to get serial port parameters for port " << name << std::endl;
-        closeAfterFailedConnect();
-        return false;
+    const char* failure = nullptr;
+    if (!platform_.readLineSettings(port, line)) {
+        failure = "useSerial:: Failed to get serial port parameters for port ";
+    } else {
+        line.baudRate = static_cast<uint32_t>(baudRate);
+        line.byteSize = settings_.byteSize;
+        line.stopBits = settings_.stopBits;
+        line.parity = settings_.parity;
+        const serial::Timeouts timeouts{settings_.readTimeoutMs, settings_.readTimeoutMs, settings_.writeTimeoutMs};
+        if (!platform_.applyLineSettings(port, line)) {
+            failure = "useSerial:: Failed to set serial port parameters for port ";
+        } else if (!platform_.applyTimeouts(port, timeouts)) {
+            failure = "useSerial:: Failed to set serial port timeouts for port ";
+        }
     }
-    line.baudRate = static_cast<uint32_t>(baudRate);
-    line.byteSize = settings.byteSize;
-    line.stopBits = settings.stopBits;
-    line.parity = settings.parity;
-    if (!platform.applyLineSettings(linkState.portHandle, line)) {
-        std::cerr << "useSerial:: Failed to set serial port parameters for port " << name << std::endl;
-        closeAfterFailedConnect();
-        return false;
-    }
-    const serial::Timeouts timeouts{settings.readTimeoutMs, settings.readTimeoutMs, settings.writeTimeoutMs};
-    if (!platform.applyTimeouts(linkState.portHandle, timeouts)) {
-        std::cerr << "useSerial:: Failed to set serial port timeouts for port " << name << std::endl;
-        closeAfterFailedConnect();
-        return false;
-    }
-    return true;
+    if (failure == nullptr) return true;
+    consoleLine(std::cerr, failure, name);
+    platform_.close(port);
+    return false;
 }
 
-void useSerial::announceConnected() {
-    std::cerr << "useSerial:: Successfully connected to " << linkState.portName << std::endl;
-    serial::activePlatform().purge(linkState.portHandle);
-    pauseDraining(kConnectPauseMs);
+void useSerial::startReader(serial::PortHandle port) {
+    readerWake_ = platform_.makeReaderWake();
+    reader_ = std::thread([this, port] { readUntilStopped(port); });
 }
 
-void useSerial::closeAfterFailedConnect() {
-    serial::activePlatform().close(linkState.portHandle);
-    linkState.portHandle = serial::kNoPort;
+void useSerial::stopReader() {
+    if (readerWake_) readerWake_->signal();
+    if (reader_.joinable()) reader_.join();
+    readerWake_.reset();
+}
+
+bool useSerial::closeHeldPort() {
+    stopReader();
+    const LinkSnapshot state = handover_.snapshot();
+    handover_.publish({});
+    return state.port == serial::kNoPort || platform_.close(state.port);
 }
 
 void useSerial::disconnect() {
-    serial::SerialPlatform& platform = serial::activePlatform();
-    platform.purge(linkState.portHandle);
-    pauseDraining(kDisconnectPauseMs);
-    if (!linkState.connected) {
-        std::cout << "useSerial:: Can't disconnect if not connected" << std::endl;
+    const LinkSnapshot before = handover_.snapshot();
+    platform_.purge(before.port);
+    platform_.sleepMs(kDisconnectPauseMs);
+    // The reader may have lost the link meanwhile; what counts is the state now.
+    const LinkSnapshot state = handover_.snapshot();
+    if (!state.connected) {
+        consoleLine(std::cout, "useSerial:: Can't disconnect if not connected");
         return;
     }
-    if (linkState.awaitingDevice) {
-        // Nothing is open while the device is away: ending the wait is all there is to do.
-        std::cout << "useSerial:: Successfully disconnected from " << linkState.portName << std::endl;
-        linkState.awaitingDevice = false;
-        linkState.connected = false;
-        return;
-    }
-    if (linkState.portHandle == serial::kNoPort) return;
-
-    const bool closed = platform.close(linkState.portHandle);
     // Even a failed close leaves no usable port behind, so the link counts as closed
     // either way and the user can connect again.
-    if (closed) {
-        std::cout << "useSerial:: Successfully disconnected from " << linkState.portName << std::endl;
+    if (closeHeldPort()) {
+        consoleLine(std::cout, "useSerial:: Successfully disconnected from ", state.portName);
     } else {
-        std::cout << "Error closing serial port: " << platform.lastErrorCode() << std::endl;
+        consoleLine(std::cout, "Error closing serial port: ", platform_.lastErrorCode());
     }
-    linkState.connected = false;
-    linkState.portHandle = serial::kNoPort;
-}
-
-bool useSerial::readData(char* buffer, uint32_t capacity) {
-    if (!linkState.connected || capacity == 0) return true;
-    if (linkState.awaitingDevice) {
-        attemptReopen();
-        return true;
-    }
-    serial::SerialPlatform& platform = serial::activePlatform();
-
-    uint32_t waiting = 0;
-    if (!platform.countWaitingBytes(linkState.portHandle, waiting)) {
-        const uint32_t code = platform.lastErrorCode();
-        std::cerr << "useSerial:: Failed to clear comm error. Error code: " << code << std::endl;
-        platform.sleepMs(kStatusFailurePauseMs);
-        if (platform.meansDeviceGone(code)) awaitDevice();
-        return false;
-    }
-    if (waiting == 0) return true;
-
-    const uint32_t count = std::min(waiting, capacity - 1);
-    uint32_t bytesRead = 0;
-    if (!platform.read(linkState.portHandle, buffer, count, bytesRead)) {
-        std::cerr << "useSerialData:: Failed to read from serial port. Error code: " << platform.lastErrorCode()
-                  << std::endl;
-        return false;
-    }
-    linkState.bytesRead = std::min(bytesRead, count);
-    buffer[linkState.bytesRead] = '\0';
-    return true;
-}
-
-bool useSerial::waitForInput(uint32_t timeoutMs) {
-    if (!hasOpenPort()) return false;
-    return serial::activePlatform().waitForInput(linkState.portHandle, timeoutMs);
 }
 
 void useSerial::writeData(const char* buffer, uint32_t length) {
-    if (!linkState.connected) return;
-    if (linkState.awaitingDevice || !serial::activePlatform().write(linkState.portHandle, buffer, length)) {
-        std::cerr << "useSerial:: Failed to write to serial port" << std::endl;
+    std::lock_guard<std::mutex> using_port(portUse_);
+    const LinkSnapshot state = handover_.snapshot();
+    if (!state.connected) return;
+    if (state.awaitingDevice || !platform_.write(state.port, buffer, length)) {
+        consoleLine(std::cerr, "useSerial:: Failed to write to serial port");
     }
 }
 
 std::vector<std::string> useSerial::listPorts() {
-    serial::SerialPlatform& platform = serial::activePlatform();
     std::vector<std::string> ports;
     std::vector<serial::EnumeratedDevice> devices;
-    if (!platform.enumerate(devices)) {
-        std::cerr << "Failed to get device info set: " << platform.lastErrorCode() << std::endl;
+    if (!platform_.enumerate(devices)) {
+        consoleLine(std::cerr, "Failed to get device info set: ", platform_.lastErrorCode());
         return ports;
     }
     for (const auto& device : devices) {
         if (!device.hasFriendlyName) {
-            std::cerr << "Failed to get friendly name: " << device.errorCode << std::endl;
+            consoleLine(std::cerr, "Failed to get friendly name: ", device.errorCode);
             continue;
         }
         const std::string name = boundedFriendlyName(device.friendlyName);
         if (name.find("COM") == std::string::npos) {
-            std::cout << "Device with friendly name: " << name << " is not a serial device" << std::endl;
+            consoleLine(std::cout, "Device with friendly name: ", name, " is not a serial device");
             continue;
         }
-        std::cout << "Adding device with friendly name: " << name << std::endl;
+        consoleLine(std::cout, "Adding device with friendly name: ", name);
         ports.push_back(name);
     }
-    for (const auto& port : ports) std::cout << "Available port: " << port << std::endl;
-    std::cout << "com_ports_list size: " << ports.size() << std::endl;
+    for (const auto& port : ports) consoleLine(std::cout, "Available port: ", port);
+    consoleLine(std::cout, "com_ports_list size: ", ports.size());
     return ports;
 }

@@ -1,12 +1,19 @@
 // The serial link: one port at a time, opened, configured, read, written and closed.
-// The port itself is class-wide state shared by every useSerial object; an object
-// carries only its line settings. Each outcome is written as one console line.
+// One object, made by main and handed down, owns the open port, the link's state and
+// the wait for a device that has gone. While a port is open a reader thread of the
+// link sleeps until bytes arrive and hands them to the window (link_handover.h).
+// Each outcome is written as one console line, from whichever thread met it.
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "serial/link_handover.h"
 #include "serial/serial_platform.h"
 
 struct SerialSettings {
@@ -17,82 +24,74 @@ struct SerialSettings {
     uint32_t writeTimeoutMs = 5000;
 };
 
-struct SerialLinkState {
-    bool connected = false;
-    serial::PortHandle portHandle = serial::kNoPort;
-    std::string portName;
-    uint32_t bytesRead = 0;
-    // How the open port was configured, so that it is configured the same way again
-    // when its device comes back.
-    int baudRate = 0;
-    SerialSettings settings;
-    // The device has gone: its port is closed, yet the link still counts as connected
-    // to portName, and opens that name again once the clock reaches nextAttemptMs.
-    bool awaitingDevice = false;
-    uint64_t nextAttemptMs = 0;
-};
-
 class useSerial {
 public:
-    useSerial() = default;
-    explicit useSerial(const SerialSettings& settings) : settings_(settings) {}
-
-    // Shared by all objects: the one port the program can hold.
-    static SerialLinkState linkState;
+    explicit useSerial(serial::SerialPlatform& platform, const SerialSettings& settings = SerialSettings());
+    // Ends as a window close does: the reader stopped, the port closed, no line.
+    ~useSerial();
+    useSerial(const useSerial&) = delete;
+    useSerial& operator=(const useSerial&) = delete;
 
     // Opens the device exclusively and closes it again at once. A device that is held
     // or missing is reported as "already in use" on standard error.
     bool isPortAvailable(std::string name);
-    // Opens, configures and holds the port; the outcome shows in linkState.connected
-    // and in one console line. Pauses 1000 ms after a success. While a port is open,
-    // a connect to another free port changes nothing and logs nothing.
+    // Opens, configures and holds the port, then starts its reader; the outcome shows
+    // in the snapshot and in one console line. Pauses 1000 ms after a success, while
+    // the reader reads. While a port is open, a connect to another free port changes
+    // nothing and logs nothing.
     void connect(std::string name, int baudRate);
-    // Purges, pauses 100 ms, then closes the held port. After a close, failed or not,
-    // no port is held any more. While the link waits for its device, ends the wait.
+    // Purges and pauses 100 ms while the reader reads on, then stops the reader and
+    // closes the port. After a close, failed or not, no port is held any more. While
+    // the link waits for its device, ends the wait.
     void disconnect();
-    // Reads at most capacity - 1 waiting bytes without waiting and zero-terminates them;
-    // linkState.bytesRead gets their count. False when a platform call failed (after a
-    // failed status query, only after a 500 ms pause); true otherwise, also with no port
-    // open, nothing waiting, or a capacity of 0, none of which touch the buffer.
-    // A status query that says the device has gone closes the port and starts the wait
-    // for the device; while it waits, a call reads nothing and, about every 500 ms,
-    // opens the same name again, configured and announced as connect does.
-    bool readData(char* buffer, uint32_t capacity);
-    // Waits at most timeoutMs for bytes on the open port, without reading them; true
-    // when some are waiting (or the port has failed, which the next read reports).
-    // False at once when no port is open.
-    bool waitForInput(uint32_t timeoutMs);
-    static bool hasOpenPort() { return linkState.connected && linkState.portHandle != serial::kNoPort; }
-    // Writes the bytes synchronously, bounded by the port's write time-out. While the
-    // link waits for its device, nothing is written and the write counts as failed.
+    // Writes the bytes, bounded by the port's write time-out; the reader reads on
+    // meanwhile. While the link waits for its device nothing is written and the write
+    // counts as failed.
     void writeData(const char* buffer, uint32_t length);
     // The friendly names of the present serial ports, in listing order, each logged.
     std::vector<std::string> listPorts();
+    // One of the window's own pauses; the reader reads on meanwhile.
+    void sleepMs(uint32_t milliseconds) { platform_.sleepMs(milliseconds); }
 
-    // Called whenever bytes wait on the open port while the link pauses (after connect,
-    // in disconnect), so that a device streaming meanwhile loses nothing. The window
-    // installs its receive step; null pauses blind.
-    using PauseDrain = void (*)();
-    static void setPauseDrain(PauseDrain drain) { pauseDrain_ = drain; }
+    // What the window shows of the link.
+    LinkSnapshot snapshot() const { return handover_.snapshot(); }
+    // Moves what the reader has received into `into`, emptied first.
+    void takeReceived(ReceivedBytes& into) { handover_.take(into); }
+    // Called by the reader once bytes wait for the window, at most once until the
+    // window takes them: the frame loop's wake-up.
+    void setReceiveWake(std::function<void()> wake) { handover_.setWake(std::move(wake)); }
 
     const SerialSettings& settings() const { return settings_; }
 
 private:
     // Connect's configuration of the port it has just opened (line settings, time-outs);
     // a failure writes its line and closes the port again.
-    static bool configureOpenPort(const SerialSettings& settings, int baudRate);
-    // Connect's success: its line, the purge and the pause.
-    static void announceConnected();
-    static void closeAfterFailedConnect();
-    // The device has gone: the dead port is closed and the wait for the device begins.
-    static void awaitDevice();
-    // While waiting: opens the same name again when an attempt is due.
-    static void attemptReopen();
-    // Pauses the link, draining the open port meanwhile.
-    static void pauseDraining(uint32_t milliseconds);
+    bool configureOpenPort(serial::PortHandle port, const std::string& name, int baudRate);
+    void startReader(serial::PortHandle port);
+    void stopReader();
+    // Stops the reader and closes whatever port is held; true unless the close failed.
+    bool closeHeldPort();
 
-    static PauseDrain pauseDrain_;
-    static bool draining_;
+    enum class ReadOutcome { Done, Failed, DeviceGone, Stopped };
 
+    // The reader's thread (link_reader.cpp).
+    void readUntilStopped(serial::PortHandle port);
+    // Appends what waits on the port to received: the status query, then the read. A
+    // failed status query writes its line and pauses 500 ms; a failed read its line.
+    ReadOutcome readData(serial::PortHandle port, std::string& received);
+    // The device has gone: closes the dead port and opens the same name again about
+    // every 500 ms, configured and announced as connect does. The port it opened, or
+    // kNoPort when told to stop or when the reopened port could not be configured.
+    serial::PortHandle awaitDevice(serial::PortHandle deadPort);
+
+    serial::SerialPlatform& platform_;
     SerialSettings settings_;
+    std::string portName_;  // written only while no reader runs
+    int baudRate_ = 0;
+    LinkHandover handover_;
+    // Held by a write for as long as it uses the port, and by the reader while it
+    // closes or replaces the port, so that no write runs on a closed descriptor.
+    std::mutex portUse_;
+    std::unique_ptr<serial::ReaderWake> readerWake_;
+    std::thread reader_;
 };

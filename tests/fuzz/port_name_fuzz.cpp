@@ -9,7 +9,7 @@
 
 #include "serial/port_list.h"
 #include "serial/sysfs_discovery.h"
-#include "serial/utf8_text.h"
+#include "text/utf8_text.h"
 
 namespace {
 

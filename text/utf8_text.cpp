@@ -1,4 +1,4 @@
-#include "serial/utf8_text.h"
+#include "text/utf8_text.h"
 
 size_t utf8SequenceLength(const char* text, size_t available) {
     if (available == 0) return 0;

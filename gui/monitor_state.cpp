@@ -1,3 +1,0 @@
-#include "gui/monitor_state.h"
-
-MonitorState monitorState;

@@ -1,0 +1,78 @@
+// What the link's reader thread and the window's thread share, behind one lock: the
+// link's state as the window may show it, and the bytes received and not yet taken.
+// Nothing else crosses between the two threads.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "serial/serial_platform.h"
+
+struct LinkSnapshot {
+    bool connected = false;
+    // The device has gone: no port is open, yet the link counts as connected to
+    // portName and opens that name again by itself once it is back.
+    bool awaitingDevice = false;
+    serial::PortHandle port = serial::kNoPort;
+    std::string portName;
+
+    bool operator==(const LinkSnapshot& other) const {
+        return connected == other.connected && awaitingDevice == other.awaitingDevice && port == other.port &&
+               portName == other.portName;
+    }
+    bool operator!=(const LinkSnapshot& other) const { return !(*this == other); }
+};
+
+using ArrivalTime = std::chrono::system_clock::time_point;
+
+// Bytes as one read brought them, with the time they arrived.
+struct ReceivedChunk {
+    std::string bytes;
+    ArrivalTime arrived;
+};
+
+struct ReceivedBytes {
+    std::vector<ReceivedChunk> chunks;
+    uint64_t dropped = 0;  // oldest bytes lost because the window fell behind
+
+    size_t size() const;
+};
+
+class LinkHandover {
+public:
+    // Past this many bytes waiting for the window, the oldest ones are dropped.
+    static constexpr size_t kQueueLimit = 16u << 20;
+
+    LinkSnapshot snapshot() const;
+    void publish(const LinkSnapshot& state);
+    // The reader's side: the state changes it makes itself, each waking the window.
+    void notePort(serial::PortHandle port);
+    void noteAwaitingDevice();
+    void noteConnectionLost();
+
+    void setWake(std::function<void()> wake);
+    // From the reader: queues the bytes and wakes the window unless a wake-up is
+    // already on its way.
+    void give(std::string bytes, ArrivalTime arrived);
+    // From the window: everything queued, and the count of what was dropped since the
+    // last take, which it also tells in one console line.
+    void take(ReceivedBytes& into);
+
+private:
+    void changeState(const std::function<void(LinkSnapshot&)>& change);
+    void dropOldest();
+
+    mutable std::mutex mutex_;
+    LinkSnapshot state_;
+    std::deque<ReceivedChunk> queue_;
+    size_t queued_ = 0;
+    uint64_t dropped_ = 0;
+    bool wakePending_ = false;
+    std::function<void()> wake_;
+};

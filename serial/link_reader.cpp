@@ -1,0 +1,90 @@
+// The link's reader thread: it sleeps until bytes arrive, reads what is waiting and
+// hands it to the window, for as long as the link holds its port. When the device
+// goes (unplugged, hung up) the reader closes the dead port, keeps the link counted
+// as connected, and opens the same name again about every 500 ms until it is back.
+// Shared by every system; what counts as "gone" is the platform's to say.
+#include <algorithm>
+#include <iostream>
+
+#include "serial/console_line.h"
+#include "serial/use_serial.h"
+
+namespace {
+
+constexpr uint32_t kStatusFailurePauseMs = 500;
+constexpr uint32_t kReopenIntervalMs = 500;
+// After a wake that brought no bytes (a line that signals but gives nothing, a failed
+// read), so that the reader cannot spin on it.
+constexpr uint32_t kEmptyWakePauseMs = 10;
+// One read takes a whole burst.
+constexpr uint32_t kReadLimit = 1u << 20;
+
+}  // namespace
+
+void useSerial::readUntilStopped(serial::PortHandle port) {
+    serial::ReaderWake& wake = *readerWake_;
+    std::string received;
+    while (port != serial::kNoPort) {
+        received.clear();
+        const bool woken = platform_.awaitInput(port, wake, received) == serial::InputWait::Woken;
+        const ReadOutcome outcome = woken ? ReadOutcome::Stopped : readData(port, received);
+        const bool gotBytes = !received.empty();
+        if (gotBytes) handover_.give(std::move(received), std::chrono::system_clock::now());
+        if (outcome == ReadOutcome::Stopped) return;
+        if (outcome == ReadOutcome::DeviceGone) {
+            port = awaitDevice(port);
+        } else if (!gotBytes && !platform_.pauseUnlessWoken(wake, kEmptyWakePauseMs)) {
+            return;
+        }
+    }
+}
+
+useSerial::ReadOutcome useSerial::readData(serial::PortHandle port, std::string& received) {
+    uint32_t waiting = 0;
+    if (!platform_.countWaitingBytes(port, waiting)) {
+        const uint32_t code = platform_.lastErrorCode();
+        consoleLine(std::cerr, "useSerial:: Failed to clear comm error. Error code: ", code);
+        if (!platform_.pauseUnlessWoken(*readerWake_, kStatusFailurePauseMs)) return ReadOutcome::Stopped;
+        return platform_.meansDeviceGone(code) ? ReadOutcome::DeviceGone : ReadOutcome::Failed;
+    }
+    if (waiting == 0) return ReadOutcome::Done;
+
+    const uint32_t count = std::min(waiting, kReadLimit);
+    const size_t start = received.size();
+    received.resize(start + count);
+    uint32_t bytesRead = 0;
+    if (!platform_.read(port, &received[start], count, bytesRead)) {
+        received.resize(start);
+        consoleLine(std::cerr, "useSerialData:: Failed to read from serial port. Error code: ",
+                    platform_.lastErrorCode());
+        return ReadOutcome::Failed;
+    }
+    received.resize(start + std::min(bytesRead, count));
+    return ReadOutcome::Done;
+}
+
+serial::PortHandle useSerial::awaitDevice(serial::PortHandle deadPort) {
+    {
+        // A hung-up port is of no more use, and its close has nothing to tell the user.
+        std::lock_guard<std::mutex> using_port(portUse_);
+        platform_.close(deadPort);
+        handover_.noteAwaitingDevice();
+    }
+    while (platform_.pauseUnlessWoken(*readerWake_, kReopenIntervalMs)) {
+        // Only the same name: a device that comes back under another one is another port.
+        const serial::PortHandle port = platform_.openExclusive(portName_);
+        if (port == serial::kNoPort) continue;
+        if (!configureOpenPort(port, portName_, baudRate_)) {
+            handover_.noteConnectionLost();
+            return serial::kNoPort;
+        }
+        {
+            std::lock_guard<std::mutex> using_port(portUse_);
+            handover_.notePort(port);
+        }
+        consoleLine(std::cerr, "useSerial:: Successfully connected to ", portName_);
+        platform_.purge(port);
+        return port;
+    }
+    return serial::kNoPort;
+}
