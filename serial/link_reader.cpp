@@ -31,9 +31,10 @@ void useSerial::readUntilStopped(serial::PortHandle port) {
         const bool gotBytes = !received.empty();
         if (gotBytes) handover_.give(std::move(received), std::chrono::system_clock::now());
         if (outcome == ReadOutcome::Stopped) return;
+        const bool restDue = (outcome == ReadOutcome::Done && !gotBytes) || outcome == ReadOutcome::ReadFailed;
         if (outcome == ReadOutcome::DeviceGone) {
             port = awaitDevice(port);
-        } else if (!gotBytes && !platform_.pauseUnlessWoken(wake, kEmptyWakePauseMs)) {
+        } else if (restDue && !platform_.pauseUnlessWoken(wake, kEmptyWakePauseMs)) {
             return;
         }
     }
@@ -45,7 +46,7 @@ useSerial::ReadOutcome useSerial::readData(serial::PortHandle port, std::string&
         const uint32_t code = platform_.lastErrorCode();
         consoleLine(std::cerr, "useSerial:: Failed to clear comm error. Error code: ", code);
         if (!platform_.pauseUnlessWoken(*readerWake_, kStatusFailurePauseMs)) return ReadOutcome::Stopped;
-        return platform_.meansDeviceGone(code) ? ReadOutcome::DeviceGone : ReadOutcome::Failed;
+        return platform_.meansDeviceGone(code) ? ReadOutcome::DeviceGone : ReadOutcome::StatusFailed;
     }
     if (waiting == 0) return ReadOutcome::Done;
 
@@ -57,7 +58,7 @@ useSerial::ReadOutcome useSerial::readData(serial::PortHandle port, std::string&
         received.resize(start);
         consoleLine(std::cerr, "useSerialData:: Failed to read from serial port. Error code: ",
                     platform_.lastErrorCode());
-        return ReadOutcome::Failed;
+        return ReadOutcome::ReadFailed;
     }
     received.resize(start + std::min(bytesRead, count));
     return ReadOutcome::Done;

@@ -29,6 +29,7 @@ void FakeSerialPlatform::addDevice(const std::string& deviceName, const std::str
     device.listing.hasFriendlyName = true;
     device.listing.friendlyName = friendlyName;
     devices_.push_back(device);
+    unparkReader();
 }
 
 void FakeSerialPlatform::addUnnamedDevice(uint32_t code) {
@@ -43,6 +44,7 @@ void FakeSerialPlatform::removeDevice(const std::string& deviceName) {
     devices_.erase(std::remove_if(devices_.begin(), devices_.end(),
                                   [&](const Device& d) { return d.name == deviceName; }),
                    devices_.end());
+    unparkReader();
 }
 
 void FakeSerialPlatform::failNext(PlatformOp op, uint32_t code) { failNth(op, 1, code); }
@@ -63,6 +65,7 @@ void FakeSerialPlatform::succeed(PlatformOp op) {
     std::lock_guard<std::mutex> lock(mutex_);
     pendingFailures_.erase(op);
     permanentFailures_.erase(op);
+    unparkReader();
 }
 
 void FakeSerialPlatform::setErrorText(uint32_t code, const std::string& text) {
@@ -271,12 +274,15 @@ std::string FakeSerialPlatform::errorText(uint32_t code) {
 }
 
 void FakeSerialPlatform::sleepMs(uint32_t milliseconds) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::unique_lock<std::mutex> lock(mutex_);
     sleeps_.push_back(milliseconds);
     clockMs_ += milliseconds;
+    const bool arrived = !inputDuringPause_.empty();
     input_ += inputDuringPause_;
     inputDuringPause_.clear();
     unparkReader();
+    // The pause lasts long enough for a running reader to take what came meanwhile.
+    if (arrived) changed_.wait_for(lock, std::chrono::seconds(2), [this] { return readerParked_; });
 }
 
 std::unique_ptr<ReaderWake> FakeSerialPlatform::makeReaderWake() { return std::make_unique<Wake>(*this); }
@@ -286,7 +292,8 @@ InputWait FakeSerialPlatform::awaitInput(PortHandle port, ReaderWake& wake, std:
     std::unique_lock<std::mutex> lock(mutex_);
     bool spuriousWake = false;
     parkUntil(lock, [&] {
-        if (stop.signalled || (openDevice(port) != nullptr && !input_.empty())) return true;
+        // A device that has gone wakes the wait as a hung-up line does.
+        if (stop.signalled || openDevice(port) == nullptr || !input_.empty()) return true;
         auto pending = pendingFailures_.find(PlatformOp::WaitForInput);
         spuriousWake = permanentFailures_.count(PlatformOp::WaitForInput) > 0 ||
                        (pending != pendingFailures_.end() && !pending->second.empty());

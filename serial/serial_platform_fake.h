@@ -94,8 +94,8 @@ public:
     // Returns at once, moving the clock on.
     void sleepMs(uint32_t milliseconds) override;
     std::unique_ptr<ReaderWake> makeReaderWake() override;
-    // Parks until input waits on the open port, a WaitForInput "failure" is scripted,
-    // or the wake is signalled.
+    // Parks until input waits on the open port, its device is removed, a WaitForInput
+    // "failure" is scripted, or the wake is signalled.
     InputWait awaitInput(PortHandle port, ReaderWake& wake, std::string& taken) override;
     // Recorded among the sleeps; parks until the clock has moved on by milliseconds.
     bool pauseUnlessWoken(ReaderWake& wake, uint32_t milliseconds) override;

@@ -72,7 +72,13 @@ private:
     // Stops the reader and closes whatever port is held; true unless the close failed.
     bool closeHeldPort();
 
-    enum class ReadOutcome { Done, Failed, DeviceGone, Stopped };
+    enum class ReadOutcome {
+        Done,
+        StatusFailed,  // after its line and its pause
+        ReadFailed,
+        DeviceGone,
+        Stopped,
+    };
 
     // The reader's thread (link_reader.cpp).
     void readUntilStopped(serial::PortHandle port);

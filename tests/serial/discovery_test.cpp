@@ -131,7 +131,8 @@ protected:
 
     Names refresh(std::string* out = nullptr, std::string* err = nullptr) {
         ConsoleCapture console;
-        refreshPortList(selectedPort, refreshPending);
+        useSerial link(*active);
+        refreshPortList(link, selectedPort, refreshPending);
         if (out != nullptr) *out = console.out();
         if (err != nullptr) *err = console.err();
         return com_ports_list;
@@ -140,7 +141,7 @@ protected:
     test_support::TempDir dir;
     SysfsTree tree{dir.path() + "/sys"};
     serial::LinuxSerialPlatform platform{treeConfig(tree)};
-    serial::ScopedPlatform scoped{platform};
+    serial::SerialPlatform* active = &platform;  // what refresh lists through
     int32_t selectedPort = 0;
     bool refreshPending = true;
 };
@@ -211,7 +212,7 @@ TEST_F(DiscoveryTest, LongDescriptionsAreCutSoTheNameFitsAndKeepsItsAlias) {
         longTree.device("usb1/1-1/1-1:1.0", "usb");
         longTree.tty("ttyUSB0", "usb1/1-1/1-1:1.0");
         serial::LinuxSerialPlatform longPlatform(treeConfig(longTree));
-        serial::ScopedPlatform longScope(longPlatform);
+        active = &longPlatform;
         const Names names = refresh();
         ASSERT_EQ(names.size(), 1u);
         EXPECT_LE(names[0].size(), 259u);
@@ -250,7 +251,7 @@ TEST_F(DiscoveryTest, UnreadableTreeFailsTheWholeListing) {
         serial::LinuxPlatformConfig config;
         config.sysRoot = c.sysRoot;
         serial::LinuxSerialPlatform broken(config);
-        serial::ScopedPlatform brokenScope(broken);
+        active = &broken;
         com_ports_list = {"old (COM1)"};
         selectedPort = 0;
         std::string out;
@@ -275,20 +276,17 @@ TEST_F(DiscoveryTest, TheListedAliasOpensTheNodeItNames) {
     serial::LinuxPlatformConfig config = treeConfig(tree);
     config.devRoot = devRoot;
     serial::LinuxSerialPlatform aliased(config);
-    serial::ScopedPlatform aliasedScope(aliased);
+    active = &aliased;
 
     EXPECT_EQ(refresh(), Names{devRoot + "/ttyUSB0 - FT232R USB UART (COM1)"});
     const std::string name = portNameFromEntry(0, com_ports_list);
     EXPECT_EQ(name, "COM1");
-    useSerial::linkState = SerialLinkState{};
-    {
-        ConsoleCapture console;
-        useSerial().connect(name, 9600);
-        EXPECT_EQ(console.err(), "useSerial:: Successfully connected to COM1\n");
-        useSerial().disconnect();
-        EXPECT_EQ(console.out(), "useSerial:: Successfully disconnected from COM1\n");
-    }
-    useSerial::linkState = SerialLinkState{};
+    useSerial link(aliased);
+    ConsoleCapture console;
+    link.connect(name, 9600);
+    EXPECT_EQ(console.err(), "useSerial:: Successfully connected to COM1\n");
+    link.disconnect();
+    EXPECT_EQ(console.out(), "useSerial:: Successfully disconnected from COM1\n");
 }
 
 TEST_F(DiscoveryTest, DeviceStringsCannotForgeConsoleLinesOrReachTheTerminal) {

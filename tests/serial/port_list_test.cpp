@@ -16,18 +16,12 @@ using Names = std::vector<std::string>;
 
 class PortListTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        com_ports_list = {"stale entry (COM99)"};
-        useSerial::linkState = SerialLinkState{};
-    }
-    void TearDown() override {
-        com_ports_list.clear();
-        useSerial::linkState = SerialLinkState{};
-    }
-    void refresh() { refreshPortList(selectedPort, refreshPending); }
+    void SetUp() override { com_ports_list = {"stale entry (COM99)"}; }
+    void TearDown() override { com_ports_list.clear(); }
+    void refresh() { refreshPortList(link, selectedPort, refreshPending); }
 
     FakeSerialPlatform fake;
-    serial::ScopedPlatform scoped{fake};
+    useSerial link{fake};
     int32_t selectedPort = 2;
     bool refreshPending = true;
 };
@@ -94,16 +88,15 @@ TEST_F(PortListTest, RefreshLeavesAnOpenPortAlone) {
     fake.addDevice("COM3", "USB Serial Device (COM3)");
     {
         ConsoleCapture quiet;
-        useSerial().connect("COM3", 9600);
+        link.connect("COM3", 9600);
     }
-    const SerialLinkState before = useSerial::linkState;
+    const LinkSnapshot before = link.snapshot();
     ConsoleCapture console;
     refresh();
     refresh();
     EXPECT_EQ(com_ports_list, Names{"USB Serial Device (COM3)"});
-    EXPECT_TRUE(useSerial::linkState.connected);
-    EXPECT_EQ(useSerial::linkState.portHandle, before.portHandle);
-    EXPECT_EQ(useSerial::linkState.portName, "COM3");
+    EXPECT_TRUE(before.connected);
+    EXPECT_EQ(link.snapshot(), before);
     EXPECT_TRUE(fake.isOpen("COM3"));
 }
 
