@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds every test with AddressSanitizer and
 # UndefinedBehaviorSanitizer (the benchmarks too, so that they keep building), and runs them all;
-# then cross-builds the Windows program and runs its tests under Wine.
+# runs the threaded tests under ThreadSanitizer; then cross-builds the Windows program and runs
+# its tests under Wine.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
@@ -10,6 +11,15 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DSERIAL_MONITOR_SANITIZE=ON -DSERIAL_MONITOR_TESTS=ON -DSERIAL_MONITOR_BENCH=ON
 cmake --build "$build"
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
+
+# The tests of the two threads (the link's reader and the window's) again under
+# ThreadSanitizer, built with clang.
+tsan="$root/build/tsan"
+cmake -S "$root" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
+  -DSERIAL_MONITOR_TSAN=ON -DSERIAL_MONITOR_TESTS=ON
+cmake --build "$tsan" --target serial_fake_test serial_pty_test serial_discovery_test gui_logic_test gui_window_test
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+  ctest --test-dir "$tsan" --output-on-failure -j "$(nproc)" -R '^(serial|gui)\.'
 
 # The fuzz targets, each for a bounded time.
 "$root/scripts/fuzz.sh" "${FUZZ_SECONDS:-60}"

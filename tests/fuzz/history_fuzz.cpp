@@ -42,7 +42,9 @@ void checkAppend(const std::string& before, const std::string& received, const M
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    MonitorState state;
+    // The history needs no port: a link that is never connected.
+    static useSerial link(serial::systemPlatform());
+    MonitorState state(link);
     size_t at = 0;
     while (at < size) {
         const uint8_t control = data[at++];

@@ -1,6 +1,8 @@
 // The top row's decisions: the tables, the port getter's log and the popups' lines.
 #include <gtest/gtest.h>
 
+#include "fake_link.h"
+
 #include <string>
 #include <vector>
 
@@ -20,7 +22,8 @@ TEST(ConnectionControls, BaudRatesInOfferedOrder) {
 
 TEST(ConnectionControls, GetterGivesUnknownOutsideTheList) {
     const std::vector<std::string> ports = {"A (COM1)", "B (COM2)"};
-    MonitorState state;
+    StandaloneState standalone;
+    MonitorState& state = standalone.state;
     PortGetterData data{&ports, &state};
     for (int index : {-1, 2, 100}) {
         const char* text = nullptr;
@@ -42,7 +45,8 @@ TEST(ConnectionControls, PortChoiceIsLoggedOnceAfterAPress) {
         {true, 2, 2, false, ""},              // the same entry again
     };
     for (const Case& c : cases) {
-        MonitorState state;
+        StandaloneState standalone;
+        MonitorState& state = standalone.state;
         state.portComboArmed = c.armed;
         state.portAtOpen = c.atOpen;
         state.selectedPort = c.selected;
@@ -56,7 +60,8 @@ TEST(ConnectionControls, PortChoiceIsLoggedOnceAfterAPress) {
 }
 
 TEST(ConnectionControls, APressArmsWithTheSelectionOfThatMoment) {
-    MonitorState state;
+    StandaloneState standalone;
+    MonitorState& state = standalone.state;
     state.selectedPort = 1;
     armPortLog(state);
     EXPECT_TRUE(state.portComboArmed);
@@ -70,7 +75,8 @@ TEST(ConnectionControls, LongPortListsScrollInTenRows) {
 }
 
 TEST(ConnectionControls, BaudRateIsLoggedOnceWhenThePopupCloses) {
-    MonitorState state;
+    StandaloneState standalone;
+    MonitorState& state = standalone.state;
     ConsoleCapture console;
     noteBaudPopup(state, false);
     noteBaudPopup(state, true);

@@ -1,5 +1,5 @@
-// A test with the scripted platform installed: one device, "Fake Port (COM1)", and
-// the link's shared state and the port list fresh before and after.
+// A test with a link of its own on the scripted platform: one device, "Fake Port
+// (COM1)", and the port list fresh before and after.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,28 +7,34 @@
 #include "console_capture.h"
 #include "serial/port_list.h"
 #include "serial/serial_platform_fake.h"
+#include "gui/monitor_state.h"
 #include "serial/use_serial.h"
 
 class FakeLinkTest : public testing::Test {
 protected:
     FakeLinkTest() {
-        resetLink();
+        com_ports_list.clear();
         platform.addDevice("COM1", "Fake Port (COM1)");
     }
-    ~FakeLinkTest() override { resetLink(); }
-
-    static void resetLink() {
-        useSerial::linkState = SerialLinkState();
-        com_ports_list.clear();
-    }
+    ~FakeLinkTest() override { com_ports_list.clear(); }
 
     // Opens COM1 directly; its console line is not part of any test.
     void connectLink() {
         test_support::ConsoleCapture quiet;
-        useSerial().connect("COM1", 9600);
-        ASSERT_TRUE(useSerial::linkState.connected) << quiet.err();
+        link.connect("COM1", 9600);
+        ASSERT_TRUE(link.snapshot().connected) << quiet.err();
+        settle();
     }
+    // Until the link's reader has taken what waits and rests.
+    void settle() { ASSERT_TRUE(platform.waitUntilReaderParked()) << "the reader never came to rest"; }
 
     serial::FakeSerialPlatform platform;
-    serial::ScopedPlatform installed{platform};
+    useSerial link{platform};
+};
+
+// A window's state for tests that need no link of their own.
+struct StandaloneState {
+    serial::FakeSerialPlatform platform;
+    useSerial link{platform};
+    MonitorState state{link};
 };

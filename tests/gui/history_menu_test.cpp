@@ -30,7 +30,7 @@ protected:
 
     ImVec2 insideHistory() const { return gui.historyWindow()->Rect().GetCenter(); }
 
-    MonitorState state;
+    MonitorState state{link};
     HeadlessGui gui{state};
     std::string clipboard;
     test_support::ConsoleCapture console;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "console_capture.h"
@@ -25,31 +26,36 @@ using test_support::ConsoleCapture;
 
 constexpr int kPatienceMs = 5000;
 
+// An empty sysfs, so that the first frame lists nothing of the machine's own ports,
+// and the window's pauses recorded instead of waited out. The reader's short rests
+// keep their real length: they are not the window's.
+serial::LinuxPlatformConfig configFor(const std::string& sysRoot, std::vector<uint32_t>& sleeps) {
+    mkdir((sysRoot + "/class").c_str(), 0700);
+    mkdir((sysRoot + "/class/tty").c_str(), 0700);
+    serial::LinuxPlatformConfig config;
+    config.sysRoot = sysRoot;
+    const std::thread::id window = std::this_thread::get_id();
+    config.sleep = [&sleeps, window](uint32_t ms) {
+        if (std::this_thread::get_id() == window) {
+            sleeps.push_back(ms);
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        }
+    };
+    return config;
+}
+
 class MonitorWindowOnPty : public testing::Test {
 protected:
     MonitorWindowOnPty() {
         if (!pair_.ready()) throw std::runtime_error("socat made no pty pair: " + pair_.log());
         if (!device_.isOpen()) throw std::runtime_error("the device end does not open");
-        // An empty sysfs: the first frame lists nothing of the machine's own ports.
-        mkdir((sysRoot_.path() + "/class").c_str(), 0700);
-        mkdir((sysRoot_.path() + "/class/tty").c_str(), 0700);
-        serial::LinuxPlatformConfig config;
-        config.sysRoot = sysRoot_.path();
-        config.sleep = [this](uint32_t ms) { sleeps.push_back(ms); };
-        platform_ = std::make_unique<serial::LinuxSerialPlatform>(config);
-        serial::installPlatform(platform_.get());
-        useSerial::linkState = SerialLinkState();
         gui.frames(2);
-        useSerial().connect(pair_.portPath(), 115200);
+        link_.connect(pair_.portPath(), 115200);
         console.clear();
     }
 
-    ~MonitorWindowOnPty() override {
-        useSerial().disconnect();
-        serial::installPlatform(nullptr);
-        useSerial::linkState = SerialLinkState();
-        com_ports_list.clear();
-    }
+    ~MonitorWindowOnPty() override { com_ports_list.clear(); }
 
     void commitByEnter(int eolIndex, const std::string& text) {
         state.eolIndex = eolIndex;
@@ -58,19 +64,20 @@ protected:
         gui.pressKey(ImGuiKey_Enter);
     }
 
-    test_support::TempDir sysRoot_;
-    std::unique_ptr<serial::LinuxSerialPlatform> platform_;
-    std::vector<uint32_t> sleeps;
     test_support::TempDir ptyDir_;
     test_support::SocatPair pair_{ptyDir_.path()};
     test_support::DeviceEnd device_{pair_.devicePath()};
-    MonitorState state;
+    test_support::TempDir sysRoot_;
+    std::vector<uint32_t> sleeps;
+    serial::LinuxSerialPlatform platform_{configFor(sysRoot_.path(), sleeps)};
+    useSerial link_{platform_};
+    MonitorState state{link_};
     HeadlessGui gui{state};
     ConsoleCapture console;
 };
 
 TEST_F(MonitorWindowOnPty, DeviceReceivesTheLineWithEachEndOfLine) {
-    ASSERT_TRUE(useSerial::linkState.connected);
+    ASSERT_TRUE(link_.snapshot().connected);
     const char* suffixes[] = {"", "\n", "\r", "\r\n"};
     std::string expectedBytes;
     std::string expectedConsole;
@@ -95,7 +102,7 @@ TEST_F(MonitorWindowOnPty, DeviceReceivesTheLineWithEachEndOfLine) {
 }
 
 TEST_F(MonitorWindowOnPty, WhatTheDeviceSendsShowsInTheHistory) {
-    ASSERT_TRUE(useSerial::linkState.connected);
+    ASSERT_TRUE(link_.snapshot().connected);
     ASSERT_TRUE(device_.writeAll("sensor: 42\r\n", kPatienceMs));
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     const std::string expected = "Serial monitor loaded correctly. \nsensor: 42\r\n";

@@ -56,7 +56,7 @@ protected:
 
     std::string historyGlyphs() const { return gui.glyphsDrawnBy(gui.historyWindow()); }
 
-    MonitorState state;
+    MonitorState state{link};
     HeadlessGui gui{state};
     ConsoleCapture console;
 };
@@ -130,12 +130,12 @@ TEST_F(MonitorWindow, ConnectAndDisconnectReachTheLink) {
     choosePort(2);
     chooseInPopup("BAUD Rate", "115200");
     clickOn("Connect");
-    EXPECT_TRUE(useSerial::linkState.connected);
+    EXPECT_TRUE(link.snapshot().connected);
     EXPECT_TRUE(platform.isOpen("COM3"));
     EXPECT_EQ(platform.appliedLineSettings().baudRate, 115200u);
     console.clear();
     clickOn("Disconnect");
-    EXPECT_FALSE(useSerial::linkState.connected);
+    EXPECT_FALSE(link.snapshot().connected);
     EXPECT_FALSE(platform.isOpen("COM3"));
     EXPECT_EQ(console.out(), "useSerial:: Successfully disconnected from COM3\n");
 }
@@ -144,6 +144,7 @@ TEST_F(MonitorWindow, TextFromTheDeviceShowsFromTheNextFrame) {
     start();
     connectLink();
     platform.queueInput("hello %s%n%x\n");
+    settle();
     gui.frame();
     EXPECT_EQ(historyGlyphs(), "Serialmonitorloadedcorrectly.");
     gui.frame();
@@ -155,6 +156,7 @@ TEST_F(MonitorWindow, StrayBytesShowAsOneMarkEachAndTakeNothingAfterThem) {
     connectLink();
     const std::string received = "\xe4\nNEXT LINE A\n\xe4\xf6\xfc\xdf end\nGr\xc3\xbc\xc3\x9f" "e\n";
     platform.queueInput(received);
+    settle();
     gui.frames(2);
     const std::vector<std::string> rows = {"Serialmonitorloadedcorrectly.", "?", "NEXTLINEA", "????end",
                                            "Gr\xc3\xbc\xc3\x9f" "e"};
@@ -168,6 +170,7 @@ TEST_F(MonitorWindow, ClearPressedWhileTextArrivesKeepsTheText) {
     gui.moveTo(gui.pointOn(gui.monitorId("Clear")));
     gui.press();
     platform.queueInput("new\n");
+    settle();
     gui.release();
     EXPECT_EQ(std::string(state.historyText), "History cleared\nnew\n");
     EXPECT_EQ(state.historyLength, 20u);
@@ -182,6 +185,7 @@ TEST_F(MonitorWindow, ScrolledUpTheViewStaysAtTheEndItFollows) {
         std::string text;
         for (int line = from; line < from + count; ++line) text += "line " + std::to_string(line) + " of the device\n";
         platform.queueInput(text);
+        settle();
         gui.frames(3);
     };
     sendLines(0, 40);

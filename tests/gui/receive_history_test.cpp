@@ -1,6 +1,8 @@
 // Appending received bytes to the history, and clearing it.
 #include <gtest/gtest.h>
 
+#include "fake_link.h"
+
 #include <cstring>
 #include <random>
 #include <string>
@@ -37,7 +39,8 @@ void expectConsistent(const MonitorState& state) {
 }
 
 TEST(ReceiveHistory, StartsWithTheLoadedLine) {
-    const MonitorState state;
+    StandaloneState standalone;
+    const MonitorState& state = standalone.state;
     EXPECT_EQ(historyOf(state), "Serial monitor loaded correctly. \n");
     EXPECT_EQ(state.historyLength, 34u);
 }
@@ -52,7 +55,8 @@ class FullHistory : public testing::TestWithParam<FullHistoryCase> {};
 
 TEST_P(FullHistory, DropsWholeLinesOnlyAsFarAsNeeded) {
     const FullHistoryCase& c = GetParam();
-    MonitorState state;
+    StandaloneState standalone;
+    MonitorState& state = standalone.state;
     const std::string before = initialAndLines(19);
     ASSERT_EQ(before.size(), 984u);
     setHistory(state, before);
@@ -69,7 +73,8 @@ INSTANTIATE_TEST_SUITE_P(Receive, FullHistory,
                          [](const auto& info) { return std::to_string(info.param.received) + "Bytes"; });
 
 TEST(ReceiveHistory, DropsTheOldestBytesWhenNoLineFeedIsLeft) {
-    MonitorState state;
+    StandaloneState standalone;
+    MonitorState& state = standalone.state;
     const std::string before = "History cleared\n" + std::string(1007, 'x');
     setHistory(state, before);
     const std::string received = "0123456789abcdefghijklmnopqrst";  // 30 bytes
@@ -79,7 +84,8 @@ TEST(ReceiveHistory, DropsTheOldestBytesWhenNoLineFeedIsLeft) {
 }
 
 TEST(ReceiveHistory, DropsAnEmptyLineOnItsOwn) {
-    MonitorState state;
+    StandaloneState standalone;
+    MonitorState& state = standalone.state;
     const std::string second = std::string(100, 's') + "\n";
     const std::string rest(1023 - 10 - 1 - second.size(), 't');
     setHistory(state, "123456789\n" + std::string("\n") + second + rest);
@@ -88,7 +94,8 @@ TEST(ReceiveHistory, DropsAnEmptyLineOnItsOwn) {
 }
 
 TEST(ReceiveHistory, DeviceEndingLinesWithCarriageReturnKeepsScrolling) {
-    MonitorState state;
+    StandaloneState standalone;
+    MonitorState& state = standalone.state;
     std::string sent;
     for (int line = 0; sent.size() < 10 * 1024; ++line) sent += "reading " + std::to_string(line) + "\r";
     for (size_t at = 0; at < sent.size(); at += 255) {
@@ -102,7 +109,8 @@ TEST(ReceiveHistory, DeviceEndingLinesWithCarriageReturnKeepsScrolling) {
 }
 
 TEST(ReceiveHistory, ZeroBytesAreLeftOutAndTheBytesAfterThemShow) {
-    MonitorState state;
+    StandaloneState standalone;
+    MonitorState& state = standalone.state;
     append(state, std::string("ab\0cd\0\0e", 8));
     EXPECT_EQ(historyOf(state), "Serial monitor loaded correctly. \nabcde");
     append(state, std::string("\0", 1));
@@ -110,13 +118,15 @@ TEST(ReceiveHistory, ZeroBytesAreLeftOutAndTheBytesAfterThemShow) {
 }
 
 TEST(ReceiveHistory, FormatDirectivesAreKeptAsText) {
-    MonitorState state;
+    StandaloneState standalone;
+    MonitorState& state = standalone.state;
     append(state, "%s%n%x");
     EXPECT_EQ(historyOf(state), "Serial monitor loaded correctly. \n%s%n%x");
 }
 
 TEST(ReceiveHistory, ARunLongerThanTheHistoryLeavesItsNewestBytes) {
-    MonitorState state;
+    StandaloneState standalone;
+    MonitorState& state = standalone.state;
     std::string received;
     for (int i = 0; i < 2000; ++i) received += static_cast<char>('A' + i % 26);
     append(state, received);
@@ -124,7 +134,8 @@ TEST(ReceiveHistory, ARunLongerThanTheHistoryLeavesItsNewestBytes) {
 }
 
 TEST(ReceiveHistory, ClearLeavesTheNoticeAndTextAfterIt) {
-    MonitorState state;
+    StandaloneState standalone;
+    MonitorState& state = standalone.state;
     setHistory(state, initialAndLines(19));
     clearHistory(state);
     EXPECT_EQ(historyOf(state), "History cleared\n");
@@ -142,7 +153,8 @@ TEST(ReceiveHistory, RandomReadsKeepTheNewestBytesWithinTheBound) {
     std::uniform_int_distribution<int> readLength(0, 255);
     std::uniform_int_distribution<size_t> pick(0, sizeof alphabet - 1);
     for (int run = 0; run < 20; ++run) {
-        MonitorState state;
+        StandaloneState standalone;
+        MonitorState& state = standalone.state;
         std::string shown = historyOf(state);
         for (int read = 0; read < 200; ++read) {
             std::string bytes(static_cast<size_t>(readLength(random)), '\0');

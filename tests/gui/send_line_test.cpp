@@ -1,6 +1,8 @@
 // Committing a typed line by Enter or by "Send", and the end-of-line choice.
 #include <gtest/gtest.h>
 
+#include "fake_link.h"
+
 #include <cstring>
 #include <ostream>
 #include <string>
@@ -40,7 +42,8 @@ class CommitByEnter : public testing::TestWithParam<EnterCase> {};
 
 TEST_P(CommitByEnter, AppendsTheChosenSuffixAndLogsBeforeAndAfter) {
     const EnterCase& c = GetParam();
-    MonitorState state;
+    StandaloneState standalone;
+    MonitorState& state = standalone.state;
     state.eolIndex = c.eolIndex;
     std::strcpy(state.sendText, "earlier\r\n");
     type(state, c.typed);
@@ -62,7 +65,8 @@ INSTANTIATE_TEST_SUITE_P(EndOfLine, CommitByEnter,
                          });
 
 TEST(SendLine, SendCommitsTheTextAloneWhateverTheEndOfLine) {
-    MonitorState state;
+    StandaloneState standalone;
+    MonitorState& state = standalone.state;
     state.eolIndex = 3;
     type(state, "abc");
     ConsoleCapture console;
@@ -74,7 +78,8 @@ TEST(SendLine, SendCommitsTheTextAloneWhateverTheEndOfLine) {
 }
 
 TEST(SendLine, AFullFieldWithTheLongestSuffixIsCommittedWhole) {
-    MonitorState state;
+    StandaloneState standalone;
+    MonitorState& state = standalone.state;
     state.eolIndex = 3;
     const std::string typed(kInputFieldCapacity - 1, 'x');
     ASSERT_EQ(typed.size(), 1021u);
@@ -90,7 +95,8 @@ TEST(SendLine, PressOnTheFieldArmsEnterAndAPressElsewhereDisarms) {
     } cases[] = {
         {false, true, true, true}, {true, false, true, false}, {true, false, false, true}, {false, false, false, false}};
     for (const Case& c : cases) {
-        MonitorState state;
+        StandaloneState standalone;
+        MonitorState& state = standalone.state;
         state.inputArmed = c.armedBefore;
         noteInputPress(state, c.onField, c.anywhere);
         EXPECT_EQ(state.inputArmed, c.armedAfter) << c.armedBefore << c.onField << c.anywhere;
@@ -98,7 +104,8 @@ TEST(SendLine, PressOnTheFieldArmsEnterAndAPressElsewhereDisarms) {
 }
 
 TEST(SendLine, EndOfLinePopupLogsTheChoiceAndItsClosingOnce) {
-    MonitorState state;
+    StandaloneState standalone;
+    MonitorState& state = standalone.state;
     ConsoleCapture console;
     noteEolPopup(state, true);
     chooseEol(state, 2);

@@ -26,7 +26,7 @@ protected:
         return gui.items();
     }
 
-    MonitorState state;
+    MonitorState state{link};
 };
 
 // Rounding of the scaled font and spacings moves a widget by a few pixels at most.
@@ -111,7 +111,7 @@ TEST_F(WindowScale, TheClosedPortBoxShowsTheDeviceNode) {
     std::string shownAtScale1;
     for (const float scale : {1.0f, 1.5f, 2.0f}) {
         SCOPED_TRACE(scale);
-        MonitorState fresh;
+        MonitorState fresh{link};
         HeadlessGui gui{fresh, scale};
         gui.frames(2);
         gui.click(gui.monitorId("COM Port"));
