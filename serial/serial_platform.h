@@ -73,7 +73,16 @@ public:
     virtual bool read(PortHandle port, void* buffer, uint32_t count, uint32_t& bytesRead) = 0;
     virtual bool write(PortHandle port, const void* buffer, uint32_t length) = 0;
     virtual uint32_t lastErrorCode() = 0;
+    // The system's own code of this moment (GetLastError on Windows), which a line may
+    // be specified to show instead of the saved one.
+    virtual uint32_t currentErrorCode() = 0;
     virtual std::string errorText(uint32_t code) = 0;
+    // Whether a failed open's code says that another holder has the port, rather than
+    // that it is missing or may not be opened by this user.
+    virtual bool meansPortHeld(uint32_t code) = 0;
+    // What the user can do about a failed open, as one console line; empty when there
+    // is nothing to add to the system's text.
+    virtual std::string openFailureAdvice(const std::string& deviceName, uint32_t code) = 0;
     virtual void sleepMs(uint32_t milliseconds) = 0;
     virtual std::unique_ptr<ReaderWake> makeReaderWake() = 0;
     // Sleeps until bytes wait on port, the port reports a condition that the next

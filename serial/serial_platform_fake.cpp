@@ -73,6 +73,17 @@ void FakeSerialPlatform::setErrorText(uint32_t code, const std::string& text) {
     errorTexts_[code] = text;
 }
 
+void FakeSerialPlatform::setOpenFailureAdvice(uint32_t code, const std::string& advice) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    openFailureAdvice_[code] = advice;
+}
+
+std::string FakeSerialPlatform::openFailureAdvice(const std::string&, uint32_t code) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto advice = openFailureAdvice_.find(code);
+    return advice == openFailureAdvice_.end() ? std::string() : advice->second;
+}
+
 void FakeSerialPlatform::queueInput(const std::string& bytes) {
     std::lock_guard<std::mutex> lock(mutex_);
     input_ += bytes;

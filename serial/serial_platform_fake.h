@@ -56,6 +56,8 @@ public:
     void succeed(PlatformOp op);
     // The text errorText gives for code; codes without one give empty text.
     void setErrorText(uint32_t code, const std::string& text);
+    // The advice openFailureAdvice gives for code; none unless set.
+    void setOpenFailureAdvice(uint32_t code, const std::string& advice);
 
     // Bytes waiting on the open port.
     void queueInput(const std::string& bytes);
@@ -90,7 +92,11 @@ public:
     bool read(PortHandle port, void* buffer, uint32_t count, uint32_t& bytesRead) override;
     bool write(PortHandle port, const void* buffer, uint32_t length) override;
     uint32_t lastErrorCode() override { return lastError_; }
+    uint32_t currentErrorCode() override { return lastError_; }
     std::string errorText(uint32_t code) override;
+    // kDeviceBusy, as on Linux.
+    bool meansPortHeld(uint32_t code) override { return code == kDeviceBusy; }
+    std::string openFailureAdvice(const std::string& deviceName, uint32_t code) override;
     // Returns at once, moving the clock on.
     void sleepMs(uint32_t milliseconds) override;
     std::unique_ptr<ReaderWake> makeReaderWake() override;
@@ -135,6 +141,7 @@ private:
     std::map<PlatformOp, std::vector<ScriptedFailure>> pendingFailures_;
     std::map<PlatformOp, uint32_t> permanentFailures_;
     std::map<uint32_t, std::string> errorTexts_;
+    std::map<uint32_t, std::string> openFailureAdvice_;
     std::string input_;
     std::string inputDuringPause_;
     uint64_t clockMs_ = 0;

@@ -15,6 +15,7 @@
 #include <system_error>
 #include <thread>
 
+#include "serial/device_group.h"
 #include "serial/sysfs_discovery.h"
 #include "serial/termios2_line.h"
 #include "serial/uucp_lock.h"
@@ -195,6 +196,13 @@ bool LinuxSerialPlatform::write(PortHandle port, const void* buffer, uint32_t le
         if (poll(&ready, 1, waitMs) < 0 && errno != EINTR) return fail(errno);
     }
     return true;
+}
+
+bool LinuxSerialPlatform::meansPortHeld(uint32_t code) { return code == EBUSY; }
+
+std::string LinuxSerialPlatform::openFailureAdvice(const std::string& deviceName, uint32_t code) {
+    if (code != EACCES) return std::string();
+    return groupAccessAdvice(resolveDevicePath(deviceName));
 }
 
 std::string LinuxSerialPlatform::errorText(uint32_t code) {

@@ -44,7 +44,12 @@ public:
     bool read(PortHandle port, void* buffer, uint32_t count, uint32_t& bytesRead) override;
     bool write(PortHandle port, const void* buffer, uint32_t length) override;
     uint32_t lastErrorCode() override { return lastError_; }
+    uint32_t currentErrorCode() override { return lastError_; }
     std::string errorText(uint32_t code) override;
+    // EBUSY: a flock or UUCP lock, or TIOCEXCL.
+    bool meansPortHeld(uint32_t code) override;
+    // EACCES: the group that owns the device node, which the user must join.
+    std::string openFailureAdvice(const std::string& deviceName, uint32_t code) override;
     void sleepMs(uint32_t milliseconds) override;
     // An eventfd.
     std::unique_ptr<ReaderWake> makeReaderWake() override;

@@ -156,6 +156,12 @@ bool WindowsSerialPlatform::write(PortHandle port, const void* buffer, uint32_t 
     return written == length || fail(ERROR_TIMEOUT);
 }
 
+uint32_t WindowsSerialPlatform::currentErrorCode() { return GetLastError(); }
+
+bool WindowsSerialPlatform::meansPortHeld(uint32_t code) {
+    return code == ERROR_ACCESS_DENIED || code == ERROR_SHARING_VIOLATION;
+}
+
 std::string WindowsSerialPlatform::errorText(uint32_t code) {
     char* text = nullptr;
     const DWORD length = FormatMessageA(

@@ -43,9 +43,13 @@ public:
     // counts as failed (ERROR_TIMEOUT), although WriteFile reports it as done.
     bool write(PortHandle port, const void* buffer, uint32_t length) override;
     uint32_t lastErrorCode() override { return lastError_; }
+    uint32_t currentErrorCode() override;
     // The system's text for the code, without its line end; "Unknown error <code>"
     // when the system has none.
     std::string errorText(uint32_t code) override;
+    // ERROR_ACCESS_DENIED and ERROR_SHARING_VIOLATION: another program has the port.
+    bool meansPortHeld(uint32_t code) override;
+    std::string openFailureAdvice(const std::string&, uint32_t) override { return std::string(); }
     void sleepMs(uint32_t milliseconds) override;
     // A manual-reset event.
     std::unique_ptr<ReaderWake> makeReaderWake() override;

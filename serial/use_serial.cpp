@@ -26,12 +26,30 @@ useSerial::~useSerial() { closeHeldPort(); }
 
 bool useSerial::isPortAvailable(std::string name) {
     const serial::PortHandle probe = platform_.openExclusive(name);
-    if (probe == serial::kNoPort) {
-        consoleLine(std::cerr, "useSerial:: Selected COM port is already in use");
-        return false;
+    if (probe != serial::kNoPort) {
+        platform_.close(probe);
+        return true;
     }
-    platform_.close(probe);
-    return true;
+    // "In use" only where another holder has the port: a missing port, or one this
+    // user may not open, gets the system's own reason.
+    if (platform_.meansPortHeld(platform_.lastErrorCode())) {
+        consoleLine(std::cerr, "useSerial:: Selected COM port is already in use");
+    } else {
+        reportOpenFailure(name);
+    }
+    return false;
+}
+
+void useSerial::reportOpenFailure(const std::string& name) {
+    const uint32_t code = platform_.lastErrorCode();
+    std::string text = platform_.errorText(code);
+    if (text.empty()) text = "Unknown error " + std::to_string(code);
+    consoleLine(std::cout, "userSerial::Failed to open serial port with error code ", code, ": ", text);
+    if (code == kFileNotFound) {
+        consoleLine(std::cout, "userSerial::Failed to create handle to serial port: ", platform_.currentErrorCode());
+    }
+    const std::string advice = platform_.openFailureAdvice(name, code);
+    if (!advice.empty()) consoleLine(std::cout, advice);
 }
 
 void useSerial::connect(std::string name, int baudRate) {
@@ -43,13 +61,7 @@ void useSerial::connect(std::string name, int baudRate) {
 
     const serial::PortHandle port = platform_.openExclusive(name);
     if (port == serial::kNoPort) {
-        const uint32_t code = platform_.lastErrorCode();
-        std::string text = platform_.errorText(code);
-        if (text.empty()) text = "Unknown error " + std::to_string(code);
-        consoleLine(std::cout, "userSerial::Failed to open serial port with error code ", code, ": ", text);
-        if (code == kFileNotFound) {
-            consoleLine(std::cout, "userSerial::Failed to create handle to serial port: ", platform_.lastErrorCode());
-        }
+        reportOpenFailure(name);
         return;
     }
     if (!configureOpenPort(port, name, baudRate)) return;

@@ -32,8 +32,9 @@ public:
     useSerial(const useSerial&) = delete;
     useSerial& operator=(const useSerial&) = delete;
 
-    // Opens the device exclusively and closes it again at once. A device that is held
-    // or missing is reported as "already in use" on standard error.
+    // Opens the device exclusively and closes it again at once. A device that another
+    // holder has is reported as "already in use" on standard error; one that is missing
+    // or may not be opened by this user with the open-failure lines of connect.
     bool isPortAvailable(std::string name);
     // Opens, configures and holds the port, then starts its reader; the outcome shows
     // in the snapshot and in one console line. Pauses 1000 ms after a success, while
@@ -64,6 +65,8 @@ public:
     const SerialSettings& settings() const { return settings_; }
 
 private:
+    // The lines of a failed open: the code with the system's text, and what to do.
+    void reportOpenFailure(const std::string& name);
     // Connect's configuration of the port it has just opened (line settings, time-outs);
     // a failure writes its line and closes the port again.
     bool configureOpenPort(serial::PortHandle port, const std::string& name, int baudRate);

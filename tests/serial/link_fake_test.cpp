@@ -44,8 +44,19 @@ struct ConnectFailure {
 
 TEST(FakeLinkConnect, EachFailureLogsItsLineAndLeavesTheDeviceFree) {
     const std::vector<ConnectFailure> cases = {
-        {"no such device", "COM9", [](FakeSerialPlatform&) {}, "",
-         "useSerial:: Selected COM port is already in use\n"},
+        {"no such device: the system's reason, not \"in use\"", "COM9", [](FakeSerialPlatform&) {},
+         "userSerial::Failed to open serial port with error code 2: No such file or directory\n"
+         "userSerial::Failed to create handle to serial port: 2\n",
+         ""},
+        {"held by another program", "COM3", [](FakeSerialPlatform& f) { f.failNext(PlatformOp::OpenExclusive, 16); },
+         "", "useSerial:: Selected COM port is already in use\n"},
+        {"not allowed to open: the system's reason and what to do",
+         "COM3",
+         [](FakeSerialPlatform& f) {
+             f.failNext(PlatformOp::OpenExclusive, 13);
+             f.setOpenFailureAdvice(13, "join the group");
+         },
+         "userSerial::Failed to open serial port with error code 13: Permission denied\njoin the group\n", ""},
         {"open fails", "COM3", [](FakeSerialPlatform& f) { f.failNth(PlatformOp::OpenExclusive, 2, 16); },
          "userSerial::Failed to open serial port with error code 16: Device or resource busy\n", ""},
         {"open fails, file not found",
@@ -70,6 +81,7 @@ TEST(FakeLinkConnect, EachFailureLogsItsLineAndLeavesTheDeviceFree) {
         platform.addDevice("COM3", "USB Serial Device (COM3)");
         platform.setErrorText(2, "No such file or directory");
         platform.setErrorText(16, "Device or resource busy");
+        platform.setErrorText(13, "Permission denied");
         c.script(platform);
         {
             ConsoleCapture console;
