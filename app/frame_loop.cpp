@@ -6,6 +6,7 @@
 
 #include "app/content_scale.h"
 #include "app/frame_schedule.h"
+#include "app/program_ending.h"
 #include "app/window_events.h"
 #include "gui/monitor_state.h"
 #include "gui/receive_history.h"
@@ -68,7 +69,7 @@ void drawFrame(const FrameLoopSetup& setup) {
 void runFrameLoop(const FrameLoopSetup& setup) {
     FrameSchedule schedule(refreshPeriod());
     ShownState shown(*setup.state);
-    while (!glfwWindowShouldClose(setup.window)) {
+    while (!glfwWindowShouldClose(setup.window) && !setup.ending->requested()) {
         waitForWork(schedule, setup.events->iconified());
         receiveStep(*setup.state);
         const bool eventSeen = setup.events->takeSeen() || contentScaleChangePending();

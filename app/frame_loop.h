@@ -9,6 +9,7 @@
 
 struct GLFWwindow;
 struct MonitorState;
+class EndingWatch;
 class UseImGUI;
 class WindowEventWatch;
 
@@ -19,7 +20,8 @@ struct FrameLoopSetup {
     MonitorState* state;
     const GlFunctions* gl;
     const float* clearColor;  // red, green, blue, alpha
+    const EndingWatch* ending;
 };
 
-// Runs until the user closes the window.
+// Runs until the user closes the window or the system asks the program to end.
 void runFrameLoop(const FrameLoopSetup& setup);

@@ -1,6 +1,7 @@
 // The entry: the window, its OpenGL context, the serial link and the GUI host, then
-// the frame loop. After it the link closes any open port; the window and GLFW are
-// left to the end of the process.
+// the frame loop, which a window close or the system's request to end (program_ending.h)
+// ends. After it the link closes any open port; the window and GLFW are left to the
+// end of the process.
 #include <GLFW/glfw3.h>
 #include <imgui.h>
 
@@ -10,6 +11,7 @@
 #include "app/frame_loop.h"
 #include "app/framebuffer_access.h"
 #include "app/gl_loader.h"
+#include "app/program_ending.h"
 #include "app/window_events.h"
 #include "app/window_icon.h"
 #include "gui/monitor_state.h"
@@ -27,6 +29,7 @@ constexpr float kClearColor[4] = {0.45f, 0.55f, 0.60f, 1.00f};
 }  // namespace
 
 int main(int, char**) {
+    EndingWatch ending;
     prepareConsoleStreams();
     // GUI context first, with no settings file: nothing of the layout survives the run.
     ImGui::CreateContext();
@@ -63,8 +66,12 @@ int main(int, char**) {
     if (!gui.Init(window, kGlslVersion)) failStartup("unable to initialise the GUI backends");
 
     useFramebufferAccess(framebufferAccessFor(gl, kClearColor));
-    runFrameLoop({window, &events, &gui, &state, &gl, kClearColor});
+    ending.watch(window, [&link] { link.close(); });
+    runFrameLoop({window, &events, &gui, &state, &gl, kClearColor, &ending});
 
+    // As after a window close, whatever ended the loop: the port freed, no line.
+    link.close();
     gui.Shutdown();
+    ending.finish();
     return 0;
 }

@@ -27,7 +27,7 @@ struct SerialSettings {
 class useSerial {
 public:
     explicit useSerial(serial::SerialPlatform& platform, const SerialSettings& settings = SerialSettings());
-    // Ends as a window close does: the reader stopped, the port closed, no line.
+    // Ends as close() does.
     ~useSerial();
     useSerial(const useSerial&) = delete;
     useSerial& operator=(const useSerial&) = delete;
@@ -51,6 +51,9 @@ public:
     void writeData(const char* buffer, uint32_t length);
     // The friendly names of the present serial ports, in listing order, each logged.
     std::vector<std::string> listPorts();
+    // Ends the link as a window close does: the reader stopped, the port closed (on
+    // Linux its exclusive mode and lock released), the wait for a device ended; no line.
+    void close() { closeHeldPort(); }
     // One of the window's own pauses; the reader reads on meanwhile.
     void sleepMs(uint32_t milliseconds) { platform_.sleepMs(milliseconds); }
 
