@@ -15,12 +15,6 @@
 
 namespace {
 
-double refreshPeriod() {
-    GLFWmonitor* monitor = glfwGetPrimaryMonitor();
-    const GLFWvidmode* mode = monitor != nullptr ? glfwGetVideoMode(monitor) : nullptr;
-    return refreshPeriodOf(mode != nullptr ? mode->refreshRate : 0);
-}
-
 // The one wait: for a window event (the reader's wake-up is one) or until the
 // schedule's next frame; while iconified, for events alone.
 void waitForWork(const FrameSchedule& schedule, bool iconified) {
@@ -66,8 +60,14 @@ void drawFrame(const FrameLoopSetup& setup) {
 
 }  // namespace
 
+double displayRefreshPeriod() {
+    GLFWmonitor* monitor = glfwGetPrimaryMonitor();
+    const GLFWvidmode* mode = monitor != nullptr ? glfwGetVideoMode(monitor) : nullptr;
+    return refreshPeriodOf(mode != nullptr ? mode->refreshRate : 0);
+}
+
 void runFrameLoop(const FrameLoopSetup& setup) {
-    FrameSchedule schedule(refreshPeriod());
+    FrameSchedule schedule(displayRefreshPeriod());
     ShownState shown(*setup.state);
     while (!glfwWindowShouldClose(setup.window) && !setup.ending->requested()) {
         waitForWork(schedule, setup.events->iconified());

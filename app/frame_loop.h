@@ -23,5 +23,8 @@ struct FrameLoopSetup {
     const EndingWatch* ending;
 };
 
+// The primary monitor's refresh period in seconds; 60 Hz where it is unknown.
+double displayRefreshPeriod();
+
 // Runs until the user closes the window or the system asks the program to end.
 void runFrameLoop(const FrameLoopSetup& setup);

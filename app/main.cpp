@@ -5,6 +5,8 @@
 #include <GLFW/glfw3.h>
 #include <imgui.h>
 
+#include <chrono>
+
 #include "app/console_streams.h"
 #include "app/content_scale.h"
 #include "app/fatal_error.h"
@@ -54,9 +56,11 @@ int main(int, char**) {
     glfwGetFramebufferSize(window, &framebufferWidth, &framebufferHeight);
     gl.viewport(0, 0, framebufferWidth, framebufferHeight);
 
-    // The reader wakes the loop's wait when bytes come; GLFW allows that from any thread.
+    // The reader wakes the loop's wait when bytes come, at most once a frame; GLFW allows
+    // that from any thread.
     useSerial link(serial::systemPlatform());
-    link.setReceiveWake(glfwPostEmptyEvent);
+    const auto framePeriod = std::chrono::duration<double>(displayRefreshPeriod());
+    link.setReceiveWake(glfwPostEmptyEvent, std::chrono::duration_cast<std::chrono::milliseconds>(framePeriod));
     MonitorState state(link);
 
     // Before the backend, which chains its callbacks to the watch's.

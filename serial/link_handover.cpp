@@ -49,9 +49,39 @@ void LinkHandover::changeState(const std::function<void(LinkSnapshot&)>& change)
     if (wake) wake();
 }
 
-void LinkHandover::setWake(std::function<void()> wake) {
+void LinkHandover::setWake(std::function<void()> wake, std::chrono::milliseconds interval) {
     std::lock_guard<std::mutex> lock(mutex_);
     wake_ = std::move(wake);
+    wakeInterval_ = interval;
+}
+
+std::function<void()> LinkHandover::wakeDue(Clock::time_point now) {
+    if (wakePending_ || !wake_) return nullptr;
+    if (now - lastWake_ < wakeInterval_) {
+        wakeHeld_ = true;
+        return nullptr;
+    }
+    wakePending_ = true;
+    wakeHeld_ = false;
+    lastWake_ = now;
+    return wake_;
+}
+
+uint32_t LinkHandover::msUntilHeldWake() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!wakeHeld_ || wakePending_) return serial::kWaitForever;
+    const auto due = lastWake_ + wakeInterval_ - Clock::now();
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(due).count();
+    return ms > 0 ? static_cast<uint32_t>(ms) + 1 : 0;
+}
+
+void LinkHandover::wakeIfHeld() {
+    std::function<void()> wake;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (wakeHeld_) wake = wakeDue(Clock::now());
+    }
+    if (wake) wake();
 }
 
 void LinkHandover::give(std::string bytes, ArrivalTime arrived) {
@@ -62,10 +92,7 @@ void LinkHandover::give(std::string bytes, ArrivalTime arrived) {
         queued_ += bytes.size();
         queue_.push_back({std::move(bytes), arrived});
         dropOldest();
-        if (!wakePending_) {
-            wakePending_ = true;
-            wake = wake_;
-        }
+        wake = wakeDue(Clock::now());
     }
     if (wake) wake();
 }
@@ -96,6 +123,7 @@ void LinkHandover::take(ReceivedBytes& into) {
         into.dropped = dropped_;
         dropped_ = 0;
         wakePending_ = false;
+        wakeHeld_ = false;
     }
     if (into.dropped > 0) {
         consoleLine(std::cerr, "useSerial:: Dropped ", into.dropped,

@@ -56,10 +56,17 @@ public:
     void noteAwaitingDevice();
     void noteConnectionLost();
 
-    void setWake(std::function<void()> wake);
-    // From the reader: queues the bytes and wakes the window unless a wake-up is
-    // already on its way.
+    // wake is called at most once per interval while the window has not taken what
+    // woke it: a stream of small reads costs the window one wake-up a frame.
+    void setWake(std::function<void()> wake, std::chrono::milliseconds interval);
+    // From the reader: queues the bytes and wakes the window, unless a wake-up is on
+    // its way or came less than an interval ago; then the wake is held back.
     void give(std::string bytes, ArrivalTime arrived);
+    // How long the reader may sleep before a held-back wake is due; kWaitForever when
+    // none is held back.
+    uint32_t msUntilHeldWake() const;
+    // From the reader: the wake held back, now that its time has come.
+    void wakeIfHeld();
     // From the window: everything queued, and the count of what was dropped since the
     // last take, which it also tells in one console line.
     void take(ReceivedBytes& into);
@@ -73,6 +80,13 @@ private:
     std::deque<ReceivedChunk> queue_;
     size_t queued_ = 0;
     uint64_t dropped_ = 0;
-    bool wakePending_ = false;
+    using Clock = std::chrono::steady_clock;
+    // Under the lock; returns the wake to call once it is released, if one is due.
+    std::function<void()> wakeDue(Clock::time_point now);
+
+    bool wakePending_ = false;  // woken, and the window has not taken yet
+    bool wakeHeld_ = false;     // bytes came too soon after the last wake
+    Clock::time_point lastWake_;
+    std::chrono::milliseconds wakeInterval_{0};
     std::function<void()> wake_;
 };

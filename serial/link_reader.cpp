@@ -26,7 +26,12 @@ void useSerial::readUntilStopped(serial::PortHandle port) {
     std::string received;
     while (port != serial::kNoPort) {
         received.clear();
-        const bool woken = platform_.awaitInput(port, wake, received) == serial::InputWait::Woken;
+        const serial::InputWait waited = platform_.awaitInput(port, wake, handover_.msUntilHeldWake(), received);
+        if (waited == serial::InputWait::TimedOut) {
+            handover_.wakeIfHeld();
+            continue;
+        }
+        const bool woken = waited == serial::InputWait::Woken;
         const ReadOutcome outcome = woken ? ReadOutcome::Stopped : readData(port, received);
         const bool gotBytes = !received.empty();
         if (gotBytes) handover_.give(std::move(received), std::chrono::system_clock::now());

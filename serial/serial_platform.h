@@ -50,9 +50,12 @@ public:
 };
 
 enum class InputWait {
-    Ready,  // bytes wait, or the port reports what the next status query fails on
-    Woken,  // the reader was told to stop
+    Ready,     // bytes wait, or the port reports what the next status query fails on
+    Woken,     // the reader was told to stop
+    TimedOut,  // neither came within the time given
 };
+
+constexpr uint32_t kWaitForever = UINT32_MAX;
 
 // Every operation that can fail returns false (or kNoPort) and leaves its code for
 // lastErrorCode(), which is kept per thread: the window's thread and the reader's
@@ -86,9 +89,10 @@ public:
     virtual void sleepMs(uint32_t milliseconds) = 0;
     virtual std::unique_ptr<ReaderWake> makeReaderWake() = 0;
     // Sleeps until bytes wait on port, the port reports a condition that the next
-    // status query will fail on (a hang-up), or wake is signalled. A wait that has to
-    // take bytes to learn of them (an overlapped read) appends them to taken.
-    virtual InputWait awaitInput(PortHandle port, ReaderWake& wake, std::string& taken) = 0;
+    // status query will fail on (a hang-up), wake is signalled, or timeoutMs have
+    // passed (kWaitForever: no limit). A wait that has to take bytes to learn of them
+    // (an overlapped read) appends them to taken.
+    virtual InputWait awaitInput(PortHandle port, ReaderWake& wake, uint32_t timeoutMs, std::string& taken) = 0;
     // Sleeps milliseconds unless wake is signalled first; false when woken. Goes
     // through the same injectable sleep as sleepMs.
     virtual bool pauseUnlessWoken(ReaderWake& wake, uint32_t milliseconds) = 0;

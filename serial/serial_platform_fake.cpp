@@ -298,20 +298,23 @@ void FakeSerialPlatform::sleepMs(uint32_t milliseconds) {
 
 std::unique_ptr<ReaderWake> FakeSerialPlatform::makeReaderWake() { return std::make_unique<Wake>(*this); }
 
-InputWait FakeSerialPlatform::awaitInput(PortHandle port, ReaderWake& wake, std::string&) {
+InputWait FakeSerialPlatform::awaitInput(PortHandle port, ReaderWake& wake, uint32_t timeoutMs, std::string&) {
     Wake& stop = static_cast<Wake&>(wake);
     std::unique_lock<std::mutex> lock(mutex_);
     bool spuriousWake = false;
+    const uint64_t end = timeoutMs == kWaitForever ? UINT64_MAX : clockMs_ + timeoutMs;
     parkUntil(lock, [&] {
         // A device that has gone wakes the wait as a hung-up line does.
-        if (stop.signalled || openDevice(port) == nullptr || !input_.empty()) return true;
+        if (stop.signalled || openDevice(port) == nullptr || !input_.empty() || clockMs_ >= end) return true;
         auto pending = pendingFailures_.find(PlatformOp::WaitForInput);
         spuriousWake = permanentFailures_.count(PlatformOp::WaitForInput) > 0 ||
                        (pending != pendingFailures_.end() && !pending->second.empty());
         return spuriousWake;
     });
     if (spuriousWake && !stop.signalled) callFails(PlatformOp::WaitForInput);
-    return stop.signalled ? InputWait::Woken : InputWait::Ready;
+    if (stop.signalled) return InputWait::Woken;
+    const bool ready = spuriousWake || openDevice(port) == nullptr || !input_.empty();
+    return ready ? InputWait::Ready : InputWait::TimedOut;
 }
 
 bool FakeSerialPlatform::pauseUnlessWoken(ReaderWake& wake, uint32_t milliseconds) {

@@ -101,8 +101,8 @@ public:
     void sleepMs(uint32_t milliseconds) override;
     std::unique_ptr<ReaderWake> makeReaderWake() override;
     // Parks until input waits on the open port, its device is removed, a WaitForInput
-    // "failure" is scripted, or the wake is signalled.
-    InputWait awaitInput(PortHandle port, ReaderWake& wake, std::string& taken) override;
+    // "failure" is scripted, the wake is signalled, or the clock passes the time-out.
+    InputWait awaitInput(PortHandle port, ReaderWake& wake, uint32_t timeoutMs, std::string& taken) override;
     // Recorded among the sleeps; parks until the clock has moved on by milliseconds.
     bool pauseUnlessWoken(ReaderWake& wake, uint32_t milliseconds) override;
     uint64_t nowMs() override;

@@ -219,11 +219,12 @@ void LinuxSerialPlatform::sleepMs(uint32_t milliseconds) {
 
 std::unique_ptr<ReaderWake> LinuxSerialPlatform::makeReaderWake() { return std::make_unique<EventFdWake>(); }
 
-InputWait LinuxSerialPlatform::awaitInput(PortHandle port, ReaderWake& wake, std::string&) {
+InputWait LinuxSerialPlatform::awaitInput(PortHandle port, ReaderWake& wake, uint32_t timeoutMs, std::string&) {
     pollfd ready[2] = {{descriptor(port), POLLIN, 0}, {wakeDescriptor(wake), POLLIN, 0}};
     for (;;) {
-        const int got = poll(ready, 2, -1);
+        const int got = poll(ready, 2, timeoutMs == kWaitForever ? -1 : pollTimeout(timeoutMs));
         if (got < 0 && errno == EINTR) continue;
+        if (got == 0) return InputWait::TimedOut;
         if (ready[1].revents != 0) return InputWait::Woken;
         // A hung-up or failing line wakes the reader too: its status query reports it.
         return InputWait::Ready;

@@ -54,7 +54,7 @@ public:
     // An eventfd.
     std::unique_ptr<ReaderWake> makeReaderWake() override;
     // poll on the port and the wake's eventfd.
-    InputWait awaitInput(PortHandle port, ReaderWake& wake, std::string& taken) override;
+    InputWait awaitInput(PortHandle port, ReaderWake& wake, uint32_t timeoutMs, std::string& taken) override;
     bool pauseUnlessWoken(ReaderWake& wake, uint32_t milliseconds) override;
     uint64_t nowMs() override;
     // A hung-up line: EIO, ENXIO or ENODEV.

@@ -182,16 +182,20 @@ void WindowsSerialPlatform::sleepMs(uint32_t milliseconds) {
 
 std::unique_ptr<ReaderWake> WindowsSerialPlatform::makeReaderWake() { return std::make_unique<EventWake>(); }
 
-InputWait WindowsSerialPlatform::awaitInput(PortHandle port, ReaderWake& wake, std::string& taken) {
+InputWait WindowsSerialPlatform::awaitInput(PortHandle port, ReaderWake& wake, uint32_t timeoutMs, std::string& taken) {
     Overlapped transfer;
     char byte = 0;
     DWORD got = 0;
     const BOOL started = ReadFile(toHandle(port), &byte, 1, nullptr, transfer.record());
     bool woken = false;
+    bool timedOut = false;
     if (!started && GetLastError() == ERROR_IO_PENDING) {
         const HANDLE waits[2] = {transfer.event(), wakeEvent(wake)};
-        woken = WaitForMultipleObjects(2, waits, FALSE, INFINITE) == WAIT_OBJECT_0 + 1;
-        if (woken) CancelIoEx(toHandle(port), transfer.record());
+        const DWORD limit = timeoutMs == kWaitForever ? INFINITE : timeoutMs;
+        const DWORD which = WaitForMultipleObjects(2, waits, FALSE, limit);
+        woken = which == WAIT_OBJECT_0 + 1;
+        timedOut = which == WAIT_TIMEOUT;
+        if (woken || timedOut) CancelIoEx(toHandle(port), transfer.record());
         // The read is over (done or cancelled) once its result is in; a byte that came
         // just before the cancel is kept.
         if (GetOverlappedResult(toHandle(port), transfer.record(), &got, TRUE) && got == 1) taken += byte;
@@ -199,7 +203,8 @@ InputWait WindowsSerialPlatform::awaitInput(PortHandle port, ReaderWake& wake, s
         taken += byte;
     }
     // A failed read wakes the reader too: its status query reports what is wrong.
-    return woken ? InputWait::Woken : InputWait::Ready;
+    if (woken) return InputWait::Woken;
+    return timedOut && taken.empty() ? InputWait::TimedOut : InputWait::Ready;
 }
 
 bool WindowsSerialPlatform::pauseUnlessWoken(ReaderWake& wake, uint32_t milliseconds) {

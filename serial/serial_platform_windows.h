@@ -56,7 +56,7 @@ public:
     // An overlapped one-byte ReadFile, waited on beside the wake's event and cancelled
     // (CancelIoEx) when the wake comes first. WaitCommEvent is no use here: under Wine
     // it completes with ERROR_OPERATION_ABORTED every few milliseconds.
-    InputWait awaitInput(PortHandle port, ReaderWake& wake, std::string& taken) override;
+    InputWait awaitInput(PortHandle port, ReaderWake& wake, uint32_t timeoutMs, std::string& taken) override;
     bool pauseUnlessWoken(ReaderWake& wake, uint32_t milliseconds) override;
     uint64_t nowMs() override;
     // What a failing status query reports once the device has been unplugged.

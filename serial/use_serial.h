@@ -62,8 +62,10 @@ public:
     // Moves what the reader has received into `into`, emptied first.
     void takeReceived(ReceivedBytes& into) { handover_.take(into); }
     // Called by the reader once bytes wait for the window, at most once until the
-    // window takes them: the frame loop's wake-up.
-    void setReceiveWake(std::function<void()> wake) { handover_.setWake(std::move(wake)); }
+    // window takes them and at most once per interval: the frame loop's wake-up.
+    void setReceiveWake(std::function<void()> wake, std::chrono::milliseconds interval) {
+        handover_.setWake(std::move(wake), interval);
+    }
 
     const SerialSettings& settings() const { return settings_; }
 

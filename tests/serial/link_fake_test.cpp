@@ -2,8 +2,10 @@
 // state it leaves, the pauses it asks for, and what its reader hands to the window.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "connect_configuration.h"
 #include "console_capture.h"
@@ -330,7 +332,7 @@ TEST_F(FakeLinkTest, EndingTheLinkStopsTheReaderAndClosesWithoutALine) {
 TEST(LinkHandover, PastTheBoundTheOldestBytesAreDroppedCountedAndToldOnce) {
     LinkHandover handover;
     int wakes = 0;
-    handover.setWake([&] { ++wakes; });
+    handover.setWake([&] { ++wakes; }, std::chrono::milliseconds(0));
     const auto now = std::chrono::system_clock::now();
     handover.give(std::string(LinkHandover::kQueueLimit - 4, 'a'), now);
     handover.give("bcdefghij", now);
@@ -347,6 +349,31 @@ TEST(LinkHandover, PastTheBoundTheOldestBytesAreDroppedCountedAndToldOnce) {
     handover.take(taken);
     EXPECT_EQ(taken.dropped, 0u);
     EXPECT_EQ(console.err(), "useSerial:: Dropped 5 received bytes: the window did not take them in time\n");
+}
+
+TEST(LinkHandover, AStreamWakesTheWindowAtMostOnceAnIntervalAndNothingIsLeftUnannounced) {
+    LinkHandover handover;
+    int wakes = 0;
+    handover.setWake([&] { ++wakes; }, std::chrono::milliseconds(30));
+    const auto now = std::chrono::system_clock::now();
+    ReceivedBytes taken;
+    handover.give("a", now);
+    EXPECT_EQ(wakes, 1) << "bytes after a quiet spell wake at once";
+    EXPECT_EQ(handover.msUntilHeldWake(), serial::kWaitForever) << "nothing held while the window is woken";
+    handover.take(taken);
+    handover.give("b", now);
+    handover.give("c", now);
+    EXPECT_EQ(wakes, 1) << "held back: the last wake was too recent";
+    const uint32_t due = handover.msUntilHeldWake();
+    EXPECT_LE(due, 31u);
+    handover.wakeIfHeld();
+    EXPECT_EQ(wakes, 1) << "not before its time";
+    std::this_thread::sleep_for(std::chrono::milliseconds(due + 1));
+    handover.wakeIfHeld();
+    EXPECT_EQ(wakes, 2);
+    handover.take(taken);
+    EXPECT_EQ(taken.size(), 2u);
+    EXPECT_EQ(handover.msUntilHeldWake(), serial::kWaitForever);
 }
 
 }  // namespace
