@@ -1,37 +1,18 @@
 // Arrival stamps: the local time of day to the millisecond, cut off, never rounded.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <ctime>
 #include <string>
 
 #include "serial/arrival_time.h"
+#include "time_zone.h"
 
 namespace {
 
 using namespace std::chrono;
 using serial::ArrivalTime;
 using serial::arrivalStamp;
-
-// Runs the test in a fixed time zone, so that local time differs from UTC by a known
-// offset; the zone of the machine comes back afterwards.
-class InZone {
-public:
-    explicit InZone(const char* zone) {
-        if (const char* old = std::getenv("TZ")) saved_ = old, hadZone_ = true;
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~InZone() {
-        if (hadZone_) setenv("TZ", saved_.c_str(), 1);
-        else unsetenv("TZ");
-        tzset();
-    }
-
-private:
-    std::string saved_;
-    bool hadZone_ = false;
-};
+using test_support::InTimeZone;
 
 // The moment that the local clock shows as the given time of day, plus a fraction.
 ArrivalTime localTime(int hour, int minute, int second, nanoseconds fraction) {
@@ -55,7 +36,7 @@ struct StampCase {
 class ArrivalStamp : public testing::TestWithParam<StampCase> {};
 
 TEST_P(ArrivalStamp, ShowsTheLocalTimeOfDay) {
-    InZone zone(GetParam().zone);
+    InTimeZone zone(GetParam().zone);
     EXPECT_EQ(arrivalStamp(GetParam().time()), GetParam().expected);
 }
 
