@@ -31,3 +31,10 @@ add_library(imgui STATIC
 target_include_directories(imgui SYSTEM PUBLIC ${imgui})
 target_link_libraries(imgui PUBLIC glfw)
 target_compile_options(imgui PRIVATE -w)
+
+# CLI11 is header-only: Debian's headers serve here too, through a folder that holds
+# nothing but them, so that no other header of the build machine is seen.
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/cli11)
+file(CREATE_LINK /usr/include/CLI ${CMAKE_BINARY_DIR}/cli11/CLI SYMBOLIC)
+add_library(CLI11::CLI11 INTERFACE IMPORTED)
+target_include_directories(CLI11::CLI11 SYSTEM INTERFACE ${CMAKE_BINARY_DIR}/cli11)

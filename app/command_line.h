@@ -1,0 +1,38 @@
+// The command line: `serial-monitor [OPTIONS] [PORT [BAUD]]`. Parsing prints nothing;
+// the outcome carries the texts for main to print and the status to exit with, so that
+// --help, --version and usage errors need no display and open no window.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// What the monitor starts with. Defaults are those of a start without arguments.
+struct CommandLine {
+    std::string port;        // a device node or a listed alias; empty: choose in the window
+    int32_t baud = 9600;     // one of the listed rates
+    int32_t eolIndex = 0;    // none, lf, cr, crlf as 0..3, the order of the end-of-line entries
+    std::string logPath;     // empty: no log
+    bool timestamps = false;
+    bool list = false;       // print the present ports and exit 0
+    bool dtr = true;         // the line states applied right after the open
+    bool rts = true;
+};
+
+struct CommandLineOutcome {
+    bool run = false;        // start (or list, with options.list) with options
+    int exitStatus = 0;      // otherwise exit with this status
+    std::string out;         // for standard output: the help or the version
+    std::string err;         // for standard error: a usage error with its hint
+    CommandLine options;
+};
+
+constexpr int kUsageErrorStatus = 2;
+
+// rates: the listed baud rates, rateCount of them.
+CommandLineOutcome parseCommandLine(int argc, const char* const* argv, const int32_t* rates, size_t rateCount);
+
+// "serial-monitor: <what>" and the hint to --help, both lines ended.
+std::string usageError(const std::string& what);
+// The usage error of a --log file that cannot be opened, with the system's reason.
+std::string logFileUsageError(const std::string& path, const std::string& reason);

@@ -1,0 +1,14 @@
+#include "serial/append_file.h"
+
+#include <cerrno>
+
+namespace serial {
+
+// The wide call, so that a Documents folder with a name outside the code page opens too.
+std::FILE* openForAppend(const std::filesystem::path& path, int& error) {
+    std::FILE* file = ::_wfopen(path.c_str(), L"ab");
+    if (file == nullptr) error = errno;
+    return file;
+}
+
+}  // namespace serial

@@ -1,0 +1,42 @@
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "serial/documents_folder.h"
+#include "serial/xdg_user_dirs.h"
+
+namespace serial {
+
+namespace {
+
+std::string environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
+// $HOME, else the account's home folder.
+std::string homeFolder() {
+    std::string home = environment("HOME");
+    if (!home.empty()) return home;
+    std::vector<char> buffer(16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
+        found->pw_dir != nullptr) {
+        home = found->pw_dir;
+    }
+    return home;
+}
+
+}  // namespace
+
+std::filesystem::path documentsFolder() {
+    const std::string home = homeFolder();
+    if (home.empty()) return {};
+    return xdgDocumentsFolder(home, environment("XDG_CONFIG_HOME"));
+}
+
+}  // namespace serial
