@@ -3,6 +3,15 @@
 #include <iostream>
 #include <utility>
 
+namespace {
+
+uint64_t monotonicMs() {
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+}
+
+}  // namespace
+
 #include "serial/console_line.h"
 
 size_t ReceivedBytes::size() const {
@@ -89,6 +98,8 @@ void LinkHandover::give(std::string bytes, ArrivalTime arrived) {
     std::function<void()> wake;
     {
         std::lock_guard<std::mutex> lock(mutex_);
+        capture_.append(bytes.data(), bytes.size(), arrived);
+        log_.write(bytes.data(), bytes.size(), monotonicMs(), arrived);
         queued_ += bytes.size();
         queue_.push_back({std::move(bytes), arrived});
         dropOldest();
@@ -129,4 +140,57 @@ void LinkHandover::take(ReceivedBytes& into) {
         consoleLine(std::cerr, "useSerial:: Dropped ", into.dropped,
                     " received bytes: the window did not take them in time");
     }
+}
+
+bool LinkHandover::startLog(const std::filesystem::path& path, bool timestamps, std::string& reason) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return log_.open(path, timestamps, reason);
+}
+
+void LinkHandover::stopLog() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    log_.close();
+}
+
+bool LinkHandover::logging() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return log_.isOpen();
+}
+
+std::filesystem::path LinkHandover::logPath() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return log_.path();
+}
+
+void LinkHandover::setLogTimestamps(bool on) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    log_.setTimestamps(on);
+}
+
+uint32_t LinkHandover::msUntilLogFlush() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const std::optional<uint64_t> due = log_.flushDueAtMs();
+    if (!due) return serial::kWaitForever;
+    const uint64_t now = monotonicMs();
+    return *due > now ? static_cast<uint32_t>(*due - now) : 0;
+}
+
+void LinkHandover::flushLogIfDue() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    log_.flushIfDue(monotonicMs());
+}
+
+void LinkHandover::flushLog() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    log_.flush();
+}
+
+serial::CaptureSpan LinkHandover::captured(size_t count) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return capture_.newest(count);
+}
+
+void LinkHandover::clearCapture() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    capture_.clear();
 }

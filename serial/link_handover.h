@@ -1,5 +1,6 @@
 // What the link's reader thread and the window's thread share, behind one lock: the
-// link's state as the window may show it, and the bytes received and not yet taken.
+// link's state as the window may show it, the bytes received and not yet taken, and
+// what the reader keeps of every byte as it arrives (the raw capture, the log file).
 // Nothing else crosses between the two threads.
 #pragma once
 
@@ -7,11 +8,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "serial/arrival_time.h"
+#include "serial/raw_capture.h"
+#include "serial/receive_log.h"
 #include "serial/serial_platform.h"
 
 struct LinkSnapshot {
@@ -29,7 +34,7 @@ struct LinkSnapshot {
     bool operator!=(const LinkSnapshot& other) const { return !(*this == other); }
 };
 
-using ArrivalTime = std::chrono::system_clock::time_point;
+using serial::ArrivalTime;
 
 // Bytes as one read brought them, with the time they arrived.
 struct ReceivedChunk {
@@ -59,14 +64,32 @@ public:
     // wake is called at most once per interval while the window has not taken what
     // woke it: a stream of small reads costs the window one wake-up a frame.
     void setWake(std::function<void()> wake, std::chrono::milliseconds interval);
-    // From the reader: queues the bytes and wakes the window, unless a wake-up is on
-    // its way or came less than an interval ago; then the wake is held back.
+    // From the reader: keeps the bytes in the capture and the log, queues them and
+    // wakes the window, unless a wake-up is on its way or came less than an interval
+    // ago; then the wake is held back.
     void give(std::string bytes, ArrivalTime arrived);
     // How long the reader may sleep before a held-back wake is due; kWaitForever when
     // none is held back.
     uint32_t msUntilHeldWake() const;
     // From the reader: the wake held back, now that its time has come.
     void wakeIfHeld();
+
+    // The log file: started and stopped by the window, written by give().
+    bool startLog(const std::filesystem::path& path, bool timestamps, std::string& reason);
+    void stopLog();
+    bool logging() const;
+    std::filesystem::path logPath() const;
+    void setLogTimestamps(bool on);
+    // How long the reader may sleep before bytes in the log's buffer are due on disk.
+    uint32_t msUntilLogFlush() const;
+    void flushLogIfDue();
+    // At disconnect and exit.
+    void flushLog();
+
+    // The raw capture's newest count bytes, copied.
+    serial::CaptureSpan captured(size_t count) const;
+    // Offsets count from 0 again: at connect and by "Clear".
+    void clearCapture();
     // From the window: everything queued, and the count of what was dropped since the
     // last take, which it also tells in one console line.
     void take(ReceivedBytes& into);
@@ -80,6 +103,8 @@ private:
     std::deque<ReceivedChunk> queue_;
     size_t queued_ = 0;
     uint64_t dropped_ = 0;
+    serial::RawCapture capture_;
+    serial::ReceiveLog log_;
     using Clock = std::chrono::steady_clock;
     // Under the lock; returns the wake to call once it is released, if one is due.
     std::function<void()> wakeDue(Clock::time_point now);

@@ -26,15 +26,17 @@ void useSerial::readUntilStopped(serial::PortHandle port) {
     std::string received;
     while (port != serial::kNoPort) {
         received.clear();
-        const serial::InputWait waited = platform_.awaitInput(port, wake, handover_.msUntilHeldWake(), received);
+        const uint32_t timeout = std::min(handover_.msUntilHeldWake(), handover_.msUntilLogFlush());
+        const serial::InputWait waited = platform_.awaitInput(port, wake, timeout, received);
         if (waited == serial::InputWait::TimedOut) {
             handover_.wakeIfHeld();
+            handover_.flushLogIfDue();
             continue;
         }
         const bool woken = waited == serial::InputWait::Woken;
         const ReadOutcome outcome = woken ? ReadOutcome::Stopped : readData(port, received);
         const bool gotBytes = !received.empty();
-        if (gotBytes) handover_.give(std::move(received), std::chrono::system_clock::now());
+        if (gotBytes) handover_.give(std::move(received), arrivalClock_());
         if (outcome == ReadOutcome::Stopped) return;
         const bool restDue = (outcome == ReadOutcome::Done && !gotBytes) || outcome == ReadOutcome::ReadFailed;
         if (outcome == ReadOutcome::DeviceGone) {
@@ -84,6 +86,7 @@ serial::PortHandle useSerial::awaitDevice(serial::PortHandle deadPort) {
             handover_.noteConnectionLost();
             return serial::kNoPort;
         }
+        applyModemLines(port);
         {
             std::lock_guard<std::mutex> using_port(portUse_);
             handover_.notePort(port);

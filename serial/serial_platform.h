@@ -101,6 +101,9 @@ public:
     // Whether a failed status query's code says that the device has gone (unplugged,
     // hung up) rather than that the query itself failed.
     virtual bool meansDeviceGone(uint32_t code) = 0;
+    // Raises or lowers DTR and RTS. The lines cannot be set on every port (a pty has
+    // none): false with the code then.
+    virtual bool setModemLines(PortHandle port, bool dtr, bool rts) = 0;
     // The present serial devices in listing order; false when the list itself cannot be had.
     virtual bool enumerate(std::vector<EnumeratedDevice>& devices) = 0;
 };

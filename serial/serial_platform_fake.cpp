@@ -331,6 +331,19 @@ uint64_t FakeSerialPlatform::nowMs() {
     return clockMs_;
 }
 
+std::vector<FakeSerialPlatform::ModemLines> FakeSerialPlatform::modemLines() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return modemLines_;
+}
+
+bool FakeSerialPlatform::setModemLines(PortHandle port, bool dtr, bool rts) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (callFails(PlatformOp::SetModemLines)) return false;
+    if (openDevice(port) == nullptr) return fail(kBadHandle);
+    modemLines_.push_back({dtr, rts, clockMs_});
+    return true;
+}
+
 bool FakeSerialPlatform::meansDeviceGone(uint32_t code) { return code == 5 || code == 6 || code == 19; }
 
 bool FakeSerialPlatform::enumerate(std::vector<EnumeratedDevice>& devices) {

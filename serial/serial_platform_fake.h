@@ -29,6 +29,7 @@ enum class PlatformOp {
     CountWaitingBytes,
     Read,
     Write,
+    SetModemLines,
     WaitForInput,  // scripted "failures" wake the reader with nothing waiting
     Enumerate
 };
@@ -77,6 +78,16 @@ public:
     std::vector<PlatformOp> callsSince(size_t first) const;
     size_t callCount(PlatformOp op) const;
     bool isOpen(const std::string& deviceName) const;
+    // Each modem-line call that succeeded, in order, with the fake clock's time.
+    struct ModemLines {
+        bool dtr;
+        bool rts;
+        uint64_t atMs;
+        bool operator==(const ModemLines& other) const {
+            return dtr == other.dtr && rts == other.rts && atMs == other.atMs;
+        }
+    };
+    std::vector<ModemLines> modemLines() const;
     // The settings and time-outs most recently applied to any port.
     LineSettings appliedLineSettings() const;
     Timeouts appliedTimeouts() const;
@@ -108,6 +119,7 @@ public:
     uint64_t nowMs() override;
     // EIO, ENXIO and ENODEV, as on Linux.
     bool meansDeviceGone(uint32_t code) override;
+    bool setModemLines(PortHandle port, bool dtr, bool rts) override;
     bool enumerate(std::vector<EnumeratedDevice>& devices) override;
 
 private:
@@ -148,6 +160,7 @@ private:
     std::string written_;
     std::vector<uint32_t> sleeps_;
     std::vector<PlatformOp> calls_;
+    std::vector<ModemLines> modemLines_;
     LineSettings appliedLineSettings_;
     Timeouts appliedTimeouts_;
     static thread_local uint32_t lastError_;

@@ -200,6 +200,16 @@ bool LinuxSerialPlatform::write(PortHandle port, const void* buffer, uint32_t le
 
 bool LinuxSerialPlatform::meansPortHeld(uint32_t code) { return code == EBUSY; }
 
+bool LinuxSerialPlatform::setModemLines(PortHandle port, bool dtr, bool rts) {
+    const int raised = (dtr ? TIOCM_DTR : 0) | (rts ? TIOCM_RTS : 0);
+    const int lowered = (dtr ? 0 : TIOCM_DTR) | (rts ? 0 : TIOCM_RTS);
+    if (raised != 0 && ioctl(descriptor(port), TIOCMBIS, &raised) != 0) return fail(errno);
+    if (lowered != 0 && ioctl(descriptor(port), TIOCMBIC, &lowered) != 0) return fail(errno);
+    int lines = 0;
+    if (ioctl(descriptor(port), TIOCMGET, &lines) != 0) return fail(errno);
+    return (lines & (TIOCM_DTR | TIOCM_RTS)) == raised || fail(EIO);
+}
+
 std::string LinuxSerialPlatform::openFailureAdvice(const std::string& deviceName, uint32_t code) {
     if (code != EACCES) return std::string();
     return groupAccessAdvice(resolveDevicePath(deviceName));

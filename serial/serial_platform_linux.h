@@ -59,6 +59,8 @@ public:
     uint64_t nowMs() override;
     // A hung-up line: EIO, ENXIO or ENODEV.
     bool meansDeviceGone(uint32_t code) override;
+    // TIOCMBIS and TIOCMBIC, then TIOCMGET to see that the lines took.
+    bool setModemLines(PortHandle port, bool dtr, bool rts) override;
     bool enumerate(std::vector<EnumeratedDevice>& devices) override;
 
 private:

@@ -158,6 +158,11 @@ bool WindowsSerialPlatform::write(PortHandle port, const void* buffer, uint32_t 
 
 uint32_t WindowsSerialPlatform::currentErrorCode() { return GetLastError(); }
 
+bool WindowsSerialPlatform::setModemLines(PortHandle port, bool dtr, bool rts) {
+    if (!EscapeCommFunction(toHandle(port), dtr ? SETDTR : CLRDTR)) return failWithLastError();
+    return EscapeCommFunction(toHandle(port), rts ? SETRTS : CLRRTS) || failWithLastError();
+}
+
 bool WindowsSerialPlatform::meansPortHeld(uint32_t code) {
     return code == ERROR_ACCESS_DENIED || code == ERROR_SHARING_VIOLATION;
 }

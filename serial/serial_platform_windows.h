@@ -61,6 +61,8 @@ public:
     uint64_t nowMs() override;
     // What a failing status query reports once the device has been unplugged.
     bool meansDeviceGone(uint32_t code) override;
+    // EscapeCommFunction with SETDTR or CLRDTR, then SETRTS or CLRRTS.
+    bool setModemLines(PortHandle port, bool dtr, bool rts) override;
     bool enumerate(std::vector<EnumeratedDevice>& devices) override;
 
 private:

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <utility>
 
 #include "serial/console_line.h"
 
@@ -10,6 +11,7 @@ namespace {
 constexpr uint32_t kFileNotFound = 2;
 constexpr uint32_t kConnectPauseMs = 1000;
 constexpr uint32_t kDisconnectPauseMs = 100;
+constexpr uint32_t kResetPulseMs = 100;
 
 // The name as a 260-byte zero-terminated buffer would hold it.
 std::string boundedFriendlyName(const std::string& name) {
@@ -19,8 +21,9 @@ std::string boundedFriendlyName(const std::string& name) {
 
 }  // namespace
 
-useSerial::useSerial(serial::SerialPlatform& platform, const SerialSettings& settings)
-    : platform_(platform), settings_(settings) {}
+useSerial::useSerial(serial::SerialPlatform& platform, const SerialSettings& settings,
+                     serial::ArrivalClock arrivalClock)
+    : platform_(platform), settings_(settings), arrivalClock_(std::move(arrivalClock)) {}
 
 useSerial::~useSerial() { closeHeldPort(); }
 
@@ -65,7 +68,9 @@ void useSerial::connect(std::string name, int baudRate) {
         return;
     }
     if (!configureOpenPort(port, name, baudRate)) return;
+    applyModemLines(port);
     baudRate_ = baudRate;
+    handover_.clearCapture();
     handover_.publish({true, false, port, name});
     consoleLine(std::cerr, "useSerial:: Successfully connected to ", name);
     platform_.purge(port);
@@ -109,6 +114,7 @@ void useSerial::stopReader() {
 
 bool useSerial::closeHeldPort() {
     stopReader();
+    handover_.flushLog();
     const LinkSnapshot state = handover_.snapshot();
     handover_.publish({});
     return state.port == serial::kNoPort || platform_.close(state.port);
@@ -165,4 +171,37 @@ std::vector<std::string> useSerial::listPorts() {
     for (const auto& port : ports) consoleLine(std::cout, "Available port: ", port);
     consoleLine(std::cout, "com_ports_list size: ", ports.size());
     return ports;
+}
+
+void useSerial::setModemLines(bool dtr, bool rts) {
+    dtr_ = dtr;
+    rts_ = rts;
+    std::lock_guard<std::mutex> using_port(portUse_);
+    const serial::PortHandle port = handover_.snapshot().port;
+    if (port != serial::kNoPort) setModemLinesOf(port, dtr, rts);
+}
+
+void useSerial::applyModemLines(serial::PortHandle port) {
+    if (!dtr_ || !rts_) setModemLinesOf(port, dtr_, rts_);
+}
+
+void useSerial::setModemLinesOf(serial::PortHandle port, bool dtr, bool rts) {
+    if (platform_.setModemLines(port, dtr, rts)) return;
+    consoleLine(std::cerr, "useSerial:: Failed to set DTR and RTS on ", portName_,
+                ". Error code: ", platform_.lastErrorCode());
+}
+
+void useSerial::resetDevice() {
+    if (handover_.snapshot().port == serial::kNoPort) {
+        consoleLine(std::cout, "useSerial:: Can't reset the device if not connected");
+        return;
+    }
+    consoleLine(std::cout, "useSerial:: Resetting the device: DTR off and RTS on for ", kResetPulseMs, " ms");
+    {
+        std::lock_guard<std::mutex> using_port(portUse_);
+        const serial::PortHandle port = handover_.snapshot().port;
+        if (port != serial::kNoPort) setModemLinesOf(port, false, true);
+    }
+    platform_.sleepMs(kResetPulseMs);
+    setModemLines(dtr_, rts_);
 }

@@ -5,7 +5,9 @@
 // Each outcome is written as one console line, from whichever thread met it.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -13,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "serial/arrival_time.h"
 #include "serial/link_handover.h"
 #include "serial/serial_platform.h"
 
@@ -26,7 +29,8 @@ struct SerialSettings {
 
 class useSerial {
 public:
-    explicit useSerial(serial::SerialPlatform& platform, const SerialSettings& settings = SerialSettings());
+    explicit useSerial(serial::SerialPlatform& platform, const SerialSettings& settings = SerialSettings(),
+                       serial::ArrivalClock arrivalClock = serial::systemArrivalClock());
     // Ends as close() does.
     ~useSerial();
     useSerial(const useSerial&) = delete;
@@ -67,9 +71,38 @@ public:
         handover_.setWake(std::move(wake), interval);
     }
 
+    // The log file of every byte received, kept across disconnects and reconnects;
+    // its start and end are told on the console (receive_log.h).
+    bool startLog(const std::filesystem::path& path, bool timestamps, std::string& reason) {
+        return handover_.startLog(path, timestamps, reason);
+    }
+    void stopLog() { handover_.stopLog(); }
+    bool logging() const { return handover_.logging(); }
+    std::filesystem::path logPath() const { return handover_.logPath(); }
+    void setLogTimestamps(bool on) { handover_.setLogTimestamps(on); }
+
+    // The newest received bytes exactly, with their arrival times; counted from the
+    // connect or the last clearCapture.
+    serial::CaptureSpan captured(size_t count) const { return handover_.captured(count); }
+    void clearCapture() { handover_.clearCapture(); }
+
+    // The chosen states of DTR and RTS (both on, as the system sets them at open):
+    // applied at once to the open port, and after every connect and reconnect. A
+    // failed call writes one line and the link goes on.
+    void setModemLines(bool dtr, bool rts);
+    bool dtr() const { return dtr_; }
+    bool rts() const { return rts_; }
+    // DTR off and RTS on for 100 ms, then both back to their chosen states: resets
+    // ESP32 and ESP8266 boards and those reset by DTR's edge, without their bootloaders.
+    void resetDevice();
+
     const SerialSettings& settings() const { return settings_; }
 
 private:
+    // The chosen modem lines on a port just opened; nothing to do while both are on,
+    // as the open left them.
+    void applyModemLines(serial::PortHandle port);
+    void setModemLinesOf(serial::PortHandle port, bool dtr, bool rts);
     // The lines of a failed open: the code with the system's text, and what to do.
     void reportOpenFailure(const std::string& name);
     // Connect's configuration of the port it has just opened (line settings, time-outs);
@@ -100,6 +133,9 @@ private:
 
     serial::SerialPlatform& platform_;
     SerialSettings settings_;
+    serial::ArrivalClock arrivalClock_;
+    std::atomic<bool> dtr_{true};
+    std::atomic<bool> rts_{true};
     std::string portName_;  // written only while no reader runs
     int baudRate_ = 0;
     LinkHandover handover_;
