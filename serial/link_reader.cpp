@@ -23,6 +23,7 @@ constexpr uint32_t kReadLimit = 1u << 20;
 
 void useSerial::readUntilStopped(serial::PortHandle port) {
     serial::ReaderWake& wake = *readerWake_;
+    if (port == serial::kNoPort) port = awaitDevice(serial::kNoPort);
     std::string received;
     while (port != serial::kNoPort) {
         received.clear();
@@ -75,7 +76,7 @@ serial::PortHandle useSerial::awaitDevice(serial::PortHandle deadPort) {
     {
         // A hung-up port is of no more use, and its close has nothing to tell the user.
         std::lock_guard<std::mutex> using_port(portUse_);
-        platform_.close(deadPort);
+        if (deadPort != serial::kNoPort) platform_.close(deadPort);
         handover_.noteAwaitingDevice();
     }
     while (platform_.pauseUnlessWoken(*readerWake_, kReopenIntervalMs)) {

@@ -78,6 +78,17 @@ void useSerial::connect(std::string name, int baudRate) {
     platform_.sleepMs(kConnectPauseMs);
 }
 
+void useSerial::connectWhenPresent(std::string name, int baudRate) {
+    if (handover_.snapshot().connected) return;
+    stopReader();
+    portName_ = name;
+    baudRate_ = baudRate;
+    handover_.clearCapture();
+    handover_.publish({true, true, serial::kNoPort, name});
+    consoleLine(std::cout, "useSerial:: Waiting for ", name, " to be plugged in");
+    startReader(serial::kNoPort);
+}
+
 bool useSerial::configureOpenPort(serial::PortHandle port, const std::string& name, int baudRate) {
     serial::LineSettings line;
     const char* failure = nullptr;

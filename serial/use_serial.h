@@ -45,6 +45,10 @@ public:
     // the reader reads. While a port is open, a connect to another free port changes
     // nothing and logs nothing.
     void connect(std::string name, int baudRate);
+    // For a port that is not there yet (named on the command line): one line, then the
+    // link counts as connected and waits for the device as after an unplug, opening
+    // the name about every 500 ms until it is there. Nothing happens while connected.
+    void connectWhenPresent(std::string name, int baudRate);
     // Purges and pauses 100 ms while the reader reads on, then stops the reader and
     // closes the port. After a close, failed or not, no port is held any more. While
     // the link waits for its device, ends the wait.
@@ -108,6 +112,7 @@ private:
     // Connect's configuration of the port it has just opened (line settings, time-outs);
     // a failure writes its line and closes the port again.
     bool configureOpenPort(serial::PortHandle port, const std::string& name, int baudRate);
+    // The reader for port, or for the wait for the device when port is kNoPort.
     void startReader(serial::PortHandle port);
     void stopReader();
     // Stops the reader and closes whatever port is held; true unless the close failed.
@@ -126,8 +131,8 @@ private:
     // Appends what waits on the port to received: the status query, then the read. A
     // failed status query writes its line and pauses 500 ms; a failed read its line.
     ReadOutcome readData(serial::PortHandle port, std::string& received);
-    // The device has gone: closes the dead port and opens the same name again about
-    // every 500 ms, configured and announced as connect does. The port it opened, or
+    // The device has gone: closes the dead port (if any) and opens the same name again
+    // about every 500 ms, configured and announced as connect does. The port it opened, or
     // kNoPort when told to stop or when the reopened port could not be configured.
     serial::PortHandle awaitDevice(serial::PortHandle deadPort);
 

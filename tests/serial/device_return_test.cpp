@@ -209,3 +209,28 @@ TEST_F(DeviceReturn, AStatusFailureThatIsNotAnUnplugKeepsThePortAndRepeats) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ConnectWhenPresent, APortNotThereYetIsWaitedForAndConnectedOnceItOpens) {
+    serial::FakeSerialPlatform fake;
+    useSerial link(fake);
+    ConsoleCapture console;
+    link.connectWhenPresent("COM7", 115200);
+    EXPECT_EQ(console.out(), "useSerial:: Waiting for COM7 to be plugged in\n");
+    ASSERT_TRUE(fake.waitUntilReaderParked());
+    EXPECT_TRUE(link.snapshot().connected);
+    EXPECT_TRUE(link.snapshot().awaitingDevice);
+    fake.advanceClock(500);
+    ASSERT_TRUE(fake.waitUntilReaderParked());
+    EXPECT_EQ(fake.callCount(serial::PlatformOp::OpenExclusive), 1u);
+    fake.addDevice("COM7", "Late board (COM7)");
+    fake.advanceClock(500);
+    ASSERT_TRUE(fake.waitUntilReaderParked());
+    EXPECT_EQ(console.err(), "useSerial:: Successfully connected to COM7\n");
+    EXPECT_TRUE(configuredAsConnectDoes(fake, 115200));
+    fake.queueInput("hello");
+    EXPECT_EQ(test_support::takeAll(fake, link), "hello");
+}
+
+}  // namespace
