@@ -15,6 +15,10 @@
 
 namespace {
 
+// A stream of text is drawn at most this often: what a viewer can follow, at a cost a
+// software renderer can bear.
+constexpr double kContentPeriod = 1.0 / 30;
+
 // The one wait: for a window event (the reader's wake-up is one) or until the
 // schedule's next frame; while iconified, for events alone.
 void waitForWork(const FrameSchedule& schedule, bool iconified) {
@@ -31,14 +35,14 @@ void waitForWork(const FrameSchedule& schedule, bool iconified) {
 // What the window shows that changes without a window event of its own.
 class ShownState {
 public:
-    explicit ShownState(const MonitorState& state) : state_(state) { changed(); }
-    // Whether the history or the link changed since the last call.
-    bool changed() {
+    explicit ShownState(const MonitorState& state) : state_(state) { noteChanges(nullptr); }
+    // Tells schedule what changed since the last call: new text, the link's state.
+    void noteChanges(FrameSchedule* schedule) {
         const LinkSnapshot link = state_.monitorSerial.snapshot();
-        const bool different = state_.historyRevision != historyRevision_ || link != link_;
+        if (schedule != nullptr && state_.historyRevision != historyRevision_) schedule->noteContentChange();
+        if (schedule != nullptr && link != link_) schedule->noteChange();
         historyRevision_ = state_.historyRevision;
         link_ = link;
-        return different;
     }
 
 private:
@@ -67,14 +71,14 @@ double displayRefreshPeriod() {
 }
 
 void runFrameLoop(const FrameLoopSetup& setup) {
-    FrameSchedule schedule(displayRefreshPeriod());
+    FrameSchedule schedule(displayRefreshPeriod(), kContentPeriod);
     ShownState shown(*setup.state);
     while (!glfwWindowShouldClose(setup.window) && !setup.ending->requested()) {
         waitForWork(schedule, setup.events->iconified());
         receiveStep(*setup.state);
-        const bool eventSeen = setup.events->takeSeen() || contentScaleChangePending();
+        if (setup.events->takeSeen() || contentScaleChangePending()) schedule.noteChange();
         // Also what a frame's own receive step took, after the panel was drawn.
-        if (shown.changed() || eventSeen) schedule.noteChange();
+        shown.noteChanges(&schedule);
         const double now = glfwGetTime();
         if (setup.events->iconified() || !schedule.frameDue(now)) continue;
         drawFrame(setup);

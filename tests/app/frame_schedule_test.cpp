@@ -19,13 +19,13 @@ int drawUntilIdle(FrameSchedule& schedule, double from) {
 }
 
 TEST(FrameSchedule, NothingIsDrawnUntilSomethingChanges) {
-    FrameSchedule schedule(kPeriod);
+    FrameSchedule schedule(kPeriod, kPeriod);
     EXPECT_FALSE(schedule.frameDue(0.0));
     EXPECT_EQ(schedule.secondsUntilDue(0.0), FrameSchedule::kNever);
 }
 
 TEST(FrameSchedule, AChangeIsShownThenSettledThenTheLoopRests) {
-    FrameSchedule schedule(kPeriod);
+    FrameSchedule schedule(kPeriod, kPeriod);
     schedule.noteChange();
     EXPECT_EQ(schedule.secondsUntilDue(5.0), 0.0);
     EXPECT_EQ(drawUntilIdle(schedule, 5.0), 1 + FrameSchedule::kSettleFrames);
@@ -33,7 +33,7 @@ TEST(FrameSchedule, AChangeIsShownThenSettledThenTheLoopRests) {
 }
 
 TEST(FrameSchedule, ChangesComingFasterThanTheDisplayWaitForItsNextRefresh) {
-    FrameSchedule schedule(kPeriod);
+    FrameSchedule schedule(kPeriod, kPeriod);
     schedule.noteChange();
     schedule.frameDrawn(1.0);
     schedule.noteChange();
@@ -43,13 +43,32 @@ TEST(FrameSchedule, ChangesComingFasterThanTheDisplayWaitForItsNextRefresh) {
 }
 
 TEST(FrameSchedule, ATimedChangeIsDrawnWhenItsTimeComes) {
-    FrameSchedule schedule(kPeriod);
+    FrameSchedule schedule(kPeriod, kPeriod);
     schedule.noteTimedChange(2.5);
     EXPECT_FALSE(schedule.frameDue(2.4));
     EXPECT_NEAR(schedule.secondsUntilDue(2.0), 0.5, 1e-9);
     EXPECT_TRUE(schedule.frameDue(2.5));
     schedule.frameDrawn(2.5);
     EXPECT_FALSE(schedule.frameDue(3.0)) << "drawn once, it is spent";
+}
+
+TEST(FrameSchedule, NewTextAloneIsOneFrameAtTheContentPace) {
+    FrameSchedule schedule(kPeriod, 2 * kPeriod);
+    schedule.noteContentChange();
+    EXPECT_EQ(drawUntilIdle(schedule, 1.0), 1) << "no settle frames for text";
+    schedule.noteContentChange();
+    EXPECT_FALSE(schedule.frameDue(1.0 + kPeriod));
+    EXPECT_NEAR(schedule.secondsUntilDue(1.0 + kPeriod), kPeriod, 1e-9);
+    EXPECT_TRUE(schedule.frameDue(1.0 + 2 * kPeriod));
+}
+
+TEST(FrameSchedule, InputKeepsTheDisplaysRateWhileTextComes) {
+    FrameSchedule schedule(kPeriod, 2 * kPeriod);
+    schedule.noteContentChange();
+    schedule.frameDrawn(1.0);
+    schedule.noteContentChange();
+    schedule.noteChange();
+    EXPECT_TRUE(schedule.frameDue(1.0 + kPeriod));
 }
 
 TEST(FrameSchedule, TheRefreshRateSetsThePeriodAndAnUnknownOneIs60Hz) {
