@@ -15,9 +15,10 @@
 
 namespace {
 
-// A stream of text is drawn at most this often: what a viewer can follow, at a cost a
-// software renderer can bear.
-constexpr double kContentPeriod = 1.0 / 30;
+// A stream of text is drawn about thirty times a second: what a viewer can follow, at a
+// cost a software renderer can bear (a little under 1/30 s, so that the loop's own
+// lateness does not bring it below thirty).
+constexpr double kContentPeriod = 1.0 / 31;
 
 // The one wait: for a window event (the reader's wake-up is one) or until the
 // schedule's next frame; while iconified, for events alone.
@@ -56,8 +57,7 @@ void drawFrame(const FrameLoopSetup& setup) {
     const float* colour = setup.clearColor;
     setup.gl->clearColor(colour[0], colour[1], colour[2], colour[3]);
     setup.gl->clear(GL_COLOR_BUFFER_BIT);
-    setup.gui->NewFrame();
-    setup.gui->Update();
+    setup.gui->BuildFrame();
     setup.gui->Render();
     glfwSwapBuffers(setup.window);
 }

@@ -23,6 +23,9 @@ struct MonitorState {
     char historyText[kTextCapacity] = "Serial monitor loaded correctly. \n";
     uint64_t historyLength = 34;
     uint64_t historyRevision = 0;  // counts every change of the text, for redrawing
+    // The view follows the end, and this frame laid out rows that its scroll, fixed
+    // when the panel began, did not reach: a second build shows them at once.
+    bool historyViewBehind = false;
     ReceivedBytes received;        // what the receive step took last, kept for its storage
 
     // Send line

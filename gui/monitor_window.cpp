@@ -1,6 +1,7 @@
 #include "gui/monitor_window.h"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <string>
 
@@ -81,7 +82,7 @@ void drawTopRow(MonitorState& state) {
 
 // The text lies on two layers of the frame colour, the child's own background and a
 // rectangle over it: the dark style's frame colour is translucent.
-void drawHistoryText(const MonitorState& state) {
+void drawHistoryText(MonitorState& state) {
     const ImVec2 from = ImGui::GetWindowPos();
     const ImVec2 size = ImGui::GetWindowSize();
     const ImVec2 to(from.x + size.x, from.y + size.y);
@@ -91,7 +92,11 @@ void drawHistoryText(const MonitorState& state) {
     noteHistoryBackground(from, to);
     ImGui::TextWrapped("%s", displayText(state.historyText).c_str());
     // At the end the view follows new text; scrolled up, it stays where the user left it.
-    if (ImGui::GetScrollY() >= ImGui::GetScrollMaxY()) ImGui::SetScrollHereY(1.0f);
+    const bool following = ImGui::GetScrollY() >= ImGui::GetScrollMaxY();
+    if (following) ImGui::SetScrollHereY(1.0f);
+    const ImGuiWindow* panel = ImGui::GetCurrentWindow();
+    const float laidOut = IM_FLOOR(panel->DC.CursorMaxPos.y - panel->DC.CursorStartPos.y);
+    state.historyViewBehind = following && laidOut != panel->ContentSize.y;
 }
 
 // A right click in the panel opens its menu at the pointer.

@@ -18,6 +18,15 @@ void UseImGUI::NewFrame() {
     ImGui::NewFrame();
 }
 
+void UseImGUI::BuildFrame() {
+    NewFrame();
+    Update();
+    if (!state_.historyViewBehind) return;
+    ImGui::EndFrame();
+    NewFrame();
+    Update();
+}
+
 void UseImGUI::Render() {
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());

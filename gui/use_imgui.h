@@ -17,6 +17,10 @@ public:
     bool Init(GLFWwindow* window, const char* glslVersion);
     void NewFrame();
     virtual void Update();
+    // NewFrame and Update; built twice when the first build found the followed history
+    // grown by rows its scroll did not reach yet, so that new text shows at the end in
+    // the frame that draws it.
+    void BuildFrame();
     void Render();
     void Shutdown();
 
