@@ -23,7 +23,6 @@ using test_support::ConsoleCapture;
 using test_support::DeviceEnd;
 using test_support::SocatPair;
 using test_support::waitForLink;
-using Sleeps = std::vector<uint32_t>;
 
 constexpr int kDataWaitMs = 3000;
 constexpr int kChosenRate = 74880;

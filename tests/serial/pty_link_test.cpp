@@ -2,9 +2,7 @@
 // what the reader hands over, exclusivity against other processes, an unplug, a
 // stalled write, and reading on while a write waits.
 #include <fcntl.h>
-#include <poll.h>
 #include <stdlib.h>
-#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
