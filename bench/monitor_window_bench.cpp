@@ -1,14 +1,19 @@
 // The CPU cost of the monitor window, headless (NewFrame, the window, Render; no
 // GL), with the history full of wrapped lines while a device streams at 2,000,000
-// baud, and of the receive step alone absorbing that stream.
+// baud, and of the receive step alone absorbing that stream. The link's reader reads
+// on its own thread, outside the time measured.
 #include <benchmark/benchmark.h>
 #include <imgui.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
 #include <iostream>
+#include <memory>
+#include <mutex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "gui/monitor_state.h"
 #include "gui/monitor_window.h"
@@ -34,10 +39,22 @@ std::string deviceText() {
     return text;
 }
 
-// A device that never stops sending; arrive() makes bytes wait on its one port.
+// A device that never stops sending; arrive() makes bytes wait on its one port, and
+// the link's reader wakes for them as it would for a real port.
 class StreamingDevice : public serial::SerialPlatform {
 public:
-    void arrive(uint32_t bytes) { waiting_ += bytes; }
+    void arrive(uint32_t bytes) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            waiting_ += bytes;
+        }
+        changed_.notify_all();
+    }
+    // Until the reader has read what arrived, handed it over and waits again.
+    void waitUntilHandedOver() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [&] { return waiting_ == 0 && readerWaiting_; });
+    }
 
     serial::PortHandle openExclusive(const std::string&) override { return 3; }
     bool close(serial::PortHandle) override { return true; }
@@ -46,10 +63,12 @@ public:
     bool applyTimeouts(serial::PortHandle, const serial::Timeouts&) override { return true; }
     void purge(serial::PortHandle) override {}
     bool countWaitingBytes(serial::PortHandle, uint32_t& waiting) override {
+        std::lock_guard<std::mutex> lock(mutex_);
         waiting = waiting_;
         return true;
     }
     bool read(serial::PortHandle, void* buffer, uint32_t count, uint32_t& bytesRead) override {
+        std::lock_guard<std::mutex> lock(mutex_);
         char* out = static_cast<char*>(buffer);
         bytesRead = std::min(count, waiting_);
         for (uint32_t copied = 0; copied < bytesRead;) {
@@ -65,8 +84,19 @@ public:
     uint32_t lastErrorCode() override { return 0; }
     std::string errorText(uint32_t) override { return std::string(); }
     void sleepMs(uint32_t) override {}
-    bool waitForInput(serial::PortHandle, uint32_t) override { return waiting_ > 0; }
-    void pauseWatching(serial::PortHandle, uint32_t, const std::function<void()>&) override {}
+    std::unique_ptr<serial::ReaderWake> makeReaderWake() override { return std::make_unique<Wake>(*this); }
+    serial::InputWait awaitInput(serial::PortHandle, serial::ReaderWake& wake, std::string&) override {
+        std::unique_lock<std::mutex> lock(mutex_);
+        readerWaiting_ = true;
+        changed_.notify_all();
+        changed_.wait(lock, [&] { return waiting_ > 0 || static_cast<Wake&>(wake).signalled; });
+        readerWaiting_ = false;
+        return static_cast<Wake&>(wake).signalled ? serial::InputWait::Woken : serial::InputWait::Ready;
+    }
+    bool pauseUnlessWoken(serial::ReaderWake& wake, uint32_t) override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return !static_cast<Wake&>(wake).signalled;
+    }
     uint64_t nowMs() override { return 0; }
     bool meansDeviceGone(uint32_t) override { return false; }
     bool enumerate(std::vector<serial::EnumeratedDevice>& devices) override {
@@ -75,36 +105,59 @@ public:
     }
 
 private:
+    class Wake : public serial::ReaderWake {
+    public:
+        explicit Wake(StreamingDevice& device) : device_(device) {}
+        void signal() override {
+            {
+                std::lock_guard<std::mutex> lock(device_.mutex_);
+                signalled = true;
+            }
+            device_.changed_.notify_all();
+        }
+        bool signalled = false;  // under the device's lock
+
+    private:
+        StreamingDevice& device_;
+    };
+
     const std::string text_ = deviceText();
+    std::mutex mutex_;
+    std::condition_variable changed_;
     size_t offset_ = 0;
     uint32_t waiting_ = 0;
+    bool readerWaiting_ = false;
 };
 
-// The device installed and connected, the history full; the console kept quiet.
+// The device connected on a link of its own, the history full; the console kept quiet.
 class StreamingLink {
 public:
     StreamingLink() : savedOut_(std::cout.rdbuf(quiet_.rdbuf())), savedErr_(std::cerr.rdbuf(quiet_.rdbuf())) {
-        serial::installPlatform(&device_);
-        useSerial::linkState = SerialLinkState();
-        useSerial().connect("COM1", 2000000);
-        device_.arrive(4 * kTextCapacity);
-        receiveStep(state);
+        link_.connect("COM1", 2000000);
+        deliver(4 * kTextCapacity);
+        receiveStep(state_);
     }
     ~StreamingLink() {
-        useSerial::linkState = SerialLinkState();
-        serial::installPlatform(nullptr);
         std::cout.rdbuf(savedOut_);
         std::cerr.rdbuf(savedErr_);
     }
 
-    StreamingDevice& device() { return device_; }
-    MonitorState state;
+    // Bytes arrive at the port and the reader hands them over, ready for the next
+    // receive step.
+    void deliver(uint32_t bytes) {
+        if (bytes == 0) return;
+        device_.arrive(bytes);
+        device_.waitUntilHandedOver();
+    }
+    MonitorState& state() { return state_; }
 
 private:
     std::ostringstream quiet_;
     std::streambuf* savedOut_;
     std::streambuf* savedErr_;
     StreamingDevice device_;
+    useSerial link_{device_};
+    MonitorState state_{link_};
 };
 
 // A GUI context as the program sets it up, without backends.
@@ -136,12 +189,15 @@ void MonitorFrame(benchmark::State& run) {
     const auto arriving = static_cast<uint32_t>(run.range(0));
     StreamingLink link;
     HeadlessContext gui;
-    for (int warmUp = 0; warmUp < 3; ++warmUp) gui.frame(link.state);
+    for (int warmUp = 0; warmUp < 3; ++warmUp) gui.frame(link.state());
     for (auto _ : run) {
-        link.device().arrive(arriving);
-        gui.frame(link.state);
+        // The reader's part runs on its own thread, outside the frame's time.
+        run.PauseTiming();
+        link.deliver(arriving);
+        run.ResumeTiming();
+        gui.frame(link.state());
     }
-    if (link.state.historyLength < kHistoryMaxLength - 200) run.SkipWithError("the history is not full");
+    if (link.state().historyLength < kHistoryMaxLength - 200) run.SkipWithError("the history is not full");
     if (arriving > 0) run.SetBytesProcessed(static_cast<int64_t>(run.iterations()) * arriving);
 }
 BENCHMARK(MonitorFrame)->ArgName("bytesPerFrame")->Arg(0)->Arg(kBytesPerFrame);
@@ -150,9 +206,11 @@ BENCHMARK(MonitorFrame)->ArgName("bytesPerFrame")->Arg(0)->Arg(kBytesPerFrame);
 void ReceiveStep(benchmark::State& run) {
     StreamingLink link;
     for (auto _ : run) {
-        link.device().arrive(kBytesPerFrame);
-        receiveStep(link.state);
-        benchmark::DoNotOptimize(link.state.historyText);
+        run.PauseTiming();
+        link.deliver(kBytesPerFrame);
+        run.ResumeTiming();
+        receiveStep(link.state());
+        benchmark::DoNotOptimize(link.state().historyText);
     }
     run.SetBytesProcessed(static_cast<int64_t>(run.iterations()) * kBytesPerFrame);
 }

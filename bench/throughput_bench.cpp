@@ -1,7 +1,8 @@
 // How much the receive path takes in through a real pty, and how late. A writer sends
 // a numbered pattern through a socat pty pair for 10 s, paced at 200,000 bytes a
 // second (2,000,000 baud, 8N1) and then as fast as it can; on the Linux platform the
-// receive step drains the port as bytes arrive, and runs again in each of 60 frames a
+// link's reader drains the port as bytes arrive and wakes the frame loop, whose
+// receive step takes what it handed over at once, and again in each of 60 frames a
 // second, as the program's frame loop does. Beside it, in the same run, a plain read()
 // loop drains a second pair fed the same way. Not a test: it prints what it measured.
 #include <fcntl.h>
@@ -13,9 +14,11 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <utility>
@@ -25,7 +28,6 @@
 #include "device_end.h"
 #include "gui/monitor_state.h"
 #include "gui/receive_history.h"
-#include "serial/serial_platform.h"
 #include "serial/serial_platform_linux.h"
 #include "serial/use_serial.h"
 #include "socat_pair.h"
@@ -216,24 +218,35 @@ void runPlainReader(int fd, const WriteLog& log, const std::atomic<bool>& writer
     }
 }
 
-// The Linux platform, keeping a copy of every byte that the link reads.
-class RecordingPlatform : public serial::LinuxSerialPlatform {
+// The frame loop's wake-up: the link's reader posts it when bytes wait, as it posts
+// glfwPostEmptyEvent in the program.
+class FrameWake {
 public:
-    using LinuxSerialPlatform::LinuxSerialPlatform;
-    bool read(serial::PortHandle port, void* buffer, uint32_t count, uint32_t& bytesRead) override {
-        const bool ok = LinuxSerialPlatform::read(port, buffer, count, bytesRead);
-        if (ok) taken_.append(static_cast<const char*>(buffer), bytesRead);
-        return ok;
+    void post() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            posted_ = true;
+        }
+        changed_.notify_one();
     }
-    std::string takeRead() { return std::exchange(taken_, std::string()); }
+    // Sleeps until posted or until `until`; whether it was posted.
+    bool waitUntil(Clock::time_point until) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        const bool posted = changed_.wait_until(lock, until, [&] { return posted_; });
+        posted_ = false;
+        return posted;
+    }
 
 private:
-    std::string taken_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool posted_ = false;
 };
 
 struct MonitorFigures {
     ReaderFigures reader;  // arrival here is the end of the frame's receive step
     bool historyFaithful = true;
+    uint64_t dropped = 0;  // by the hand-over, which keeps 16 MiB for a window that falls behind
     uint32_t mostWaitingBefore = 0;
     uint32_t mostWaitingAfter = 0;
     double longestStepMs = 0;
@@ -262,12 +275,14 @@ uint32_t bytesWaiting(int fd) {
 }
 
 // Notes what one receive step took in; bytes taken before frame `frame` show in it.
-void noteStep(MonitorState& state, RecordingPlatform& platform, const WriteLog& log, Schedule schedule,
-              size_t frame, Clock::time_point shown, MonitorFigures& figures) {
-    const std::string taken = platform.takeRead();
-    if (!taken.empty()) {
-        const auto written = noteArrival(figures.reader, log, taken.data(), taken.size(), shown, schedule);
-        figures.oldestTaken.emplace_back(frame, written);
+void noteStep(const MonitorState& state, const WriteLog& log, Schedule schedule, size_t frame,
+              Clock::time_point shown, MonitorFigures& figures) {
+    const ReceivedBytes& taken = state.received;
+    figures.dropped += taken.dropped;
+    for (size_t i = 0; i < taken.chunks.size(); ++i) {
+        const std::string& bytes = taken.chunks[i].bytes;
+        const auto written = noteArrival(figures.reader, log, bytes.data(), bytes.size(), shown, schedule);
+        if (i == 0) figures.oldestTaken.emplace_back(frame, written);
     }
     const uint64_t shownLength = std::min<uint64_t>(state.historyLength, figures.reader.stream.received());
     const char* newest = state.historyText + state.historyLength - shownLength;
@@ -276,18 +291,17 @@ void noteStep(MonitorState& state, RecordingPlatform& platform, const WriteLog& 
     }
 }
 
-// The frame loop's part, as the program runs it: between frames it waits on the port
-// and drains what arrives; every frame period a frame runs its own receive step.
-void runFrames(MonitorState& state, RecordingPlatform& platform, const WriteLog& log,
-               const std::atomic<bool>& writerDone, Schedule schedule, MonitorFigures& figures) {
-    const int port = static_cast<int>(useSerial::linkState.portHandle);
+// The frame loop's part, as the program runs it: between frames it sleeps until the
+// reader wakes it and takes what was handed over; every frame period a frame runs its
+// own receive step.
+void runFrames(MonitorState& state, FrameWake& wake, const WriteLog& log, const std::atomic<bool>& writerDone,
+               Schedule schedule, MonitorFigures& figures) {
+    const int port = static_cast<int>(state.monitorSerial.snapshot().port);
     std::vector<Clock::time_point>& stepStarts = figures.stepStarts;
     for (auto next = schedule.start; !finished(figures.reader, log, writerDone, schedule); next += kFramePeriod) {
-        for (auto now = Clock::now(); now < next; now = Clock::now()) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(next - now).count();
-            if (!state.monitorSerial.waitForInput(static_cast<uint32_t>(std::max<long long>(1, left)))) continue;
+        while (wake.waitUntil(next)) {
             receiveStep(state);
-            noteStep(state, platform, log, schedule, stepStarts.size(), Clock::now(), figures);
+            noteStep(state, log, schedule, stepStarts.size(), Clock::now(), figures);
         }
         figures.mostWaitingBefore = std::max(figures.mostWaitingBefore, bytesWaiting(port));
         const Clock::time_point stepStart = Clock::now();
@@ -300,7 +314,7 @@ void runFrames(MonitorState& state, RecordingPlatform& platform, const WriteLog&
             figures.longestFrameGapMs = std::max(figures.longestFrameGapMs, gapMs);
         }
         stepStarts.push_back(stepStart);
-        noteStep(state, platform, log, schedule, stepStarts.size() - 1, shown, figures);
+        noteStep(state, log, schedule, stepStarts.size() - 1, shown, figures);
     }
 }
 
@@ -312,19 +326,18 @@ struct RunFigures {
     std::string fault;
 };
 
-// Connects the monitor's link to the port through the given platform; the console
-// lines of connect and disconnect are kept out of the figures.
-bool connectQuietly(const std::string& port, std::string& console) {
+// Connects the monitor's link to the port; the console lines of connect and
+// disconnect are kept out of the figures.
+bool connectQuietly(useSerial& link, const std::string& port, std::string& console) {
     test_support::ConsoleCapture lines;
-    useSerial::linkState = SerialLinkState{};
-    useSerial().connect(port, 2000000);
+    link.connect(port, 2000000);
     console = lines.out() + lines.err();
-    return useSerial::linkState.connected;
+    return link.snapshot().connected;
 }
 
-void disconnectQuietly() {
+void disconnectQuietly(useSerial& link) {
     test_support::ConsoleCapture quiet;
-    useSerial().disconnect();
+    link.disconnect();
 }
 
 RunFigures measure(uint32_t rate) {
@@ -338,16 +351,20 @@ RunFigures measure(uint32_t rate) {
     }
     serial::LinuxPlatformConfig config;
     config.lockDirs = {locks.path()};
-    config.sleep = [](uint32_t) {};  // connect's pause is not part of the figures
-    RecordingPlatform platform(config);
-    serial::installPlatform(&platform);
-    auto state = std::make_unique<MonitorState>();
+    // Connect's pause is not part of the figures; a short real one keeps the reader's
+    // rests from spinning.
+    config.sleep = [](uint32_t) { std::this_thread::sleep_for(std::chrono::milliseconds(1)); };
+    serial::LinuxSerialPlatform platform(config);
+    FrameWake wake;
+    useSerial link(platform);
+    link.setReceiveWake([&wake] { wake.post(); });
+    auto state = std::make_unique<MonitorState>(link);
     std::string console;
     const test_support::DeviceEnd monitorDevice(monitorPair.devicePath()), plainDevice(plainPair.devicePath());
     const int plainPort = open(plainPair.portPath().c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (!monitorDevice.isOpen() || !plainDevice.isOpen() || plainPort < 0) {
         figures.fault = std::string("cannot open a pty end: ") + std::strerror(errno);
-    } else if (!connectQuietly(monitorPair.portPath(), console)) {
+    } else if (!connectQuietly(link, monitorPair.portPath(), console)) {
         figures.fault = "connect failed: " + console;
     } else {
         WriteLog monitorLog, plainLog;
@@ -360,14 +377,13 @@ RunFigures measure(uint32_t rate) {
                                 std::ref(figures.plainWriter), std::ref(plainWriterDone));
         std::thread plainReader(runPlainReader, plainPort, std::cref(plainLog), std::cref(plainWriterDone), schedule,
                                 std::ref(figures.plain));
-        runFrames(*state, platform, monitorLog, monitorWriterDone, schedule, figures.monitor);
+        runFrames(*state, wake, monitorLog, monitorWriterDone, schedule, figures.monitor);
         monitorWriter.join();
         plainWriter.join();
         plainReader.join();
-        disconnectQuietly();
+        disconnectQuietly(link);
     }
     if (plainPort >= 0) close(plainPort);
-    serial::installPlatform(nullptr);
     return figures;
 }
 
@@ -422,6 +438,7 @@ void printRun(const RunFigures& run) {
     row("frames that passed a byte over, at most", std::to_string(framesPassedOver(run)));
     row("  the same, counting 1 ms of transit", std::to_string(mostFramesPassedOver(m, std::chrono::milliseconds(1))));
     row("history = newest bytes after every frame", m.historyFaithful ? "yes" : "no");
+    row("bytes dropped by the hand-over", std::to_string(m.dropped));
     row("most bytes waiting at a frame's start", std::to_string(m.mostWaitingBefore));
     row("most bytes left waiting after its step", std::to_string(m.mostWaitingAfter));
     row("longest receive step (ms)", number(m.longestStepMs, 3));
@@ -440,7 +457,7 @@ const char* verdict(bool met) { return met ? "met" : "MISSED"; }
 
 void printTargets(const RunFigures& paced, const RunFigures& flood) {
     const bool noLoss = paced.fault.empty() && streamVerdict(paced.monitor.reader, paced.monitorWriter.sent) == "yes" &&
-                        paced.monitor.historyFaithful;
+                        paced.monitor.historyFaithful && paced.monitor.dropped == 0;
     std::printf("\nTargets\n");
     std::printf("  no byte lost at 200000 B/s: %s\n", verdict(noLoss));
     for (const RunFigures* run : {&paced, &flood}) {
@@ -454,8 +471,7 @@ void printTargets(const RunFigures& paced, const RunFigures& flood) {
                     rateOf(run->monitor.reader), rateOf(run->plain));
     }
     std::printf("  a pty holds a writer back rather than drop bytes: \"writer held behind\" shows if it had to\n");
-    std::printf("  one receive step takes at most %u bytes; between frames the port is drained as bytes arrive\n",
-                kMaxReadPerFrame);
+    std::printf("  the reader drains the port as bytes arrive; a receive step takes all it has handed over\n");
 }
 
 }  // namespace

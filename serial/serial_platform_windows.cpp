@@ -95,6 +95,13 @@ PortHandle WindowsSerialPlatform::openExclusive(const std::string& deviceName) {
         failWithLastError();
         return kNoPort;
     }
+    // Under Wine the name of an unplugged device still opens, as no device at all:
+    // a port is a character device, and anything else counts as not there.
+    if (GetFileType(port) != FILE_TYPE_CHAR) {
+        CloseHandle(port);
+        fail(ERROR_FILE_NOT_FOUND);
+        return kNoPort;
+    }
     return reinterpret_cast<PortHandle>(port);
 }
 

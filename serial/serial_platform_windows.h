@@ -26,7 +26,8 @@ public:
 
     void setSleepFunction(std::function<void(uint32_t)> sleep) { config_.sleep = std::move(sleep); }
 
-    // CreateFileA on \\.\<name>, so that COM10 and above open as well as COM1.
+    // CreateFileA on \\.\<name>, so that COM10 and above open as well as COM1. What
+    // opens as anything but a character device fails with ERROR_FILE_NOT_FOUND.
     PortHandle openExclusive(const std::string& deviceName) override;
     bool close(PortHandle port) override;
     bool readLineSettings(PortHandle port, LineSettings& settings) override;

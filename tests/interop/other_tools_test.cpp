@@ -9,18 +9,16 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
-#include <thread>
 
 #include "child_process.h"
 #include "console_capture.h"
 #include "device_end.h"
-#include "serial/serial_platform_fake.h"
+#include "linux_link.h"
 #include "serial/serial_platform_linux.h"
 #include "serial/use_serial.h"
 #include "socat_pair.h"
@@ -30,7 +28,6 @@ namespace {
 
 using test_support::ChildProcess;
 using test_support::ConsoleCapture;
-using Clock = std::chrono::steady_clock;
 
 constexpr int kWaitMs = 5000;
 constexpr char kInUse[] = "useSerial:: Selected COM port is already in use\n";
@@ -72,29 +69,27 @@ protected:
         ASSERT_FALSE(dir.path().empty());
         ASSERT_FALSE(locks.path().empty());
         ASSERT_TRUE(pair.ready()) << "socat did not start: " << pair.log();
-        useSerial::linkState = SerialLinkState{};
     }
     void TearDown() override {
-        if (useSerial::linkState.connected) disconnectQuietly();
-        useSerial::linkState = SerialLinkState{};
+        if (link.snapshot().connected) disconnectQuietly();
         device.reset();
     }
 
     serial::LinuxPlatformConfig config() {
         serial::LinuxPlatformConfig settings;
         settings.lockDirs = {locks.path()};
-        settings.sleep = [this](uint32_t ms) { sleeps.push_back(ms); };
+        settings.sleep = pauses.sleep();
         return settings;
     }
 
     void connectQuietly() {
         ConsoleCapture quiet;
-        useSerial().connect(pair.portPath(), 115200);
-        ASSERT_TRUE(useSerial::linkState.connected) << quiet.out() << quiet.err();
+        link.connect(pair.portPath(), 115200);
+        ASSERT_TRUE(link.snapshot().connected) << quiet.out() << quiet.err();
     }
     void disconnectQuietly() {
         ConsoleCapture quiet;
-        useSerial().disconnect();
+        link.disconnect();
     }
 
     // The device end stays open for the whole test, as a plugged-in device would.
@@ -104,27 +99,16 @@ protected:
         ASSERT_TRUE(device->writeAll(bytes, kWaitMs));
     }
 
-    // What the monitor reads from the port until it has count bytes or time is up.
-    std::string monitorReceives(size_t count) {
-        std::string received;
-        char buffer[256];
-        const auto deadline = Clock::now() + std::chrono::milliseconds(kWaitMs);
-        while (received.size() < count && Clock::now() < deadline) {
-            useSerial::linkState.bytesRead = 0;
-            if (!useSerial().readData(buffer, sizeof buffer)) break;
-            received.append(buffer, useSerial::linkState.bytesRead);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return received;
-    }
+    // What the monitor's reader hands over until it has count bytes or time is up.
+    std::string monitorReceives(size_t count) { return test_support::receiveFrom(link, count, kWaitMs); }
 
     test_support::TempDir dir;
     test_support::TempDir locks;
     test_support::SocatPair pair{dir.path()};
     std::unique_ptr<test_support::DeviceEnd> device;
-    std::vector<uint32_t> sleeps;
+    test_support::PauseRecorder pauses;
     serial::LinuxSerialPlatform platform{config()};
-    serial::ScopedPlatform scoped{platform};
+    useSerial link{platform};
 };
 
 TEST_F(OtherToolsTest, ConnectIsRefusedWhilePicocomHoldsThePort) {
@@ -133,13 +117,13 @@ TEST_F(OtherToolsTest, ConnectIsRefusedWhilePicocomHoldsThePort) {
         << "picocom (Debian package picocom) did not take the port: " << picocom->output();
     {
         ConsoleCapture console;
-        useSerial().connect(pair.portPath(), 115200);
+        link.connect(pair.portPath(), 115200);
         EXPECT_EQ(console.err(), kInUse);
         EXPECT_EQ(console.out(), "");
     }
-    EXPECT_FALSE(useSerial::linkState.connected);
-    EXPECT_EQ(useSerial::linkState.portHandle, serial::kNoPort);
-    EXPECT_TRUE(sleeps.empty());
+    EXPECT_EQ(link.snapshot(), LinkSnapshot());
+    EXPECT_TRUE(pauses.windowSleeps().empty());
+    EXPECT_TRUE(pauses.readerPauses().empty());
 
     // The refused attempt left picocom's line as it was: the device still reaches it.
     deviceSends("still picocom's\n");
@@ -164,7 +148,7 @@ TEST_F(OtherToolsTest, PicocomCannotOpenThePortWhileTheMonitorHoldsIt) {
     EXPECT_NE(refused.output.find("FATAL: " + reason), std::string::npos) << refused.output;
 
     // picocom's try took nothing from the monitor's line.
-    EXPECT_TRUE(useSerial::linkState.connected);
+    EXPECT_TRUE(link.snapshot().connected);
     deviceSends("still the monitor's\n");
     EXPECT_EQ(monitorReceives(20), "still the monitor's\n");
 
@@ -181,12 +165,12 @@ TEST_F(OtherToolsTest, ConnectIsRefusedWhileAnotherOpenerHasTheLineInExclusiveMo
     ASSERT_EQ(ioctl(holder, TIOCEXCL), 0);
     {
         ConsoleCapture console;
-        useSerial().connect(pair.portPath(), 115200);
+        link.connect(pair.portPath(), 115200);
         EXPECT_EQ(console.err(), kInUse);
         EXPECT_EQ(console.out(), "");
     }
-    EXPECT_FALSE(useSerial::linkState.connected);
-    EXPECT_TRUE(sleeps.empty());
+    EXPECT_FALSE(link.snapshot().connected);
+    EXPECT_TRUE(pauses.windowSleeps().empty());
     int exclusive = 0;
     ASSERT_EQ(ioctl(holder, TIOCGEXCL, &exclusive), 0);
     EXPECT_EQ(exclusive, 1) << "the refused attempt took the holder's exclusive mode away";
@@ -215,17 +199,17 @@ TEST_F(OtherToolsTest, UucpLockOfALiveProcessKeepsTheMonitorOffAndOneOfADeadProc
             std::snprintf(content, sizeof content, "%10ld\n", pid);  // the usual text form
             const std::string lockPath = locks.path() + "/" + name;
             std::ofstream(lockPath) << content;
-            sleeps.clear();
+            pauses.clear();
             {
                 ConsoleCapture console;
-                useSerial().connect(pair.portPath(), 115200);
+                link.connect(pair.portPath(), 115200);
                 EXPECT_EQ(console.err(), held ? std::string(kInUse)
                                               : "useSerial:: Successfully connected to " + pair.portPath() + "\n");
                 EXPECT_EQ(console.out(), "");
             }
-            EXPECT_EQ(useSerial::linkState.connected, !held);
-            EXPECT_EQ(sleeps, held ? std::vector<uint32_t>{} : std::vector<uint32_t>{1000});
-            if (useSerial::linkState.connected) disconnectQuietly();
+            EXPECT_EQ(link.snapshot().connected, !held);
+            EXPECT_EQ(pauses.windowSleeps(), held ? std::vector<uint32_t>{} : std::vector<uint32_t>{1000});
+            if (link.snapshot().connected) disconnectQuietly();
 
             // The lock is the other program's: the monitor neither removes nor rewrites it.
             std::stringstream kept;

@@ -1,6 +1,7 @@
 // Unplugging and plugging back on the Linux platform: a socat pty pair stands in for
 // the adapter; stopping socat pulls it out, a new socat at the same link paths plugs
-// it back in. The link's clock is the test's, so no attempt interval is waited out.
+// it back in. The reader's pauses are the test's and short, so no attempt interval
+// is waited out.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -9,7 +10,7 @@
 
 #include "console_capture.h"
 #include "device_end.h"
-#include "serial/serial_platform_fake.h"
+#include "linux_link.h"
 #include "serial/serial_platform_linux.h"
 #include "serial/use_serial.h"
 #include "socat_pair.h"
@@ -21,43 +22,22 @@ namespace {
 using test_support::ConsoleCapture;
 using test_support::DeviceEnd;
 using test_support::SocatPair;
-using Sleeps = std::vector<uint32_t>;
+using test_support::waitForLink;
 
 constexpr int kDataWaitMs = 3000;
-constexpr uint64_t kFrameMs = 100;
 constexpr int kChosenRate = 74880;
-
-// The system's platform with a clock that only moves when the test, or an injected
-// sleep, moves it.
-class SteppedClockPlatform : public serial::LinuxSerialPlatform {
-public:
-    explicit SteppedClockPlatform(serial::LinuxPlatformConfig config) : LinuxSerialPlatform(std::move(config)) {}
-    uint64_t nowMs() override { return clockMs; }
-    uint64_t clockMs = 0;
-};
 
 class PtyDeviceReturn : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_FALSE(dir.path().empty());
         plugIn();
-        useSerial::linkState = SerialLinkState{};
-    }
-    void TearDown() override {
-        if (useSerial::linkState.connected) {
-            ConsoleCapture quiet;
-            useSerial().disconnect();
-        }
-        useSerial::linkState = SerialLinkState{};
     }
 
     serial::LinuxPlatformConfig config() {
         serial::LinuxPlatformConfig settings;
         settings.lockDirs = {dir.path()};
-        settings.sleep = [this](uint32_t ms) {
-            sleeps.push_back(ms);
-            platform.clockMs += ms;
-        };
+        settings.sleep = pauses.sleep();
         return settings;
     }
     // A new socat, its ends at the same link paths as every one before it.
@@ -66,65 +46,54 @@ protected:
         pair = std::make_unique<SocatPair>(dir.path());
         ASSERT_TRUE(pair->ready()) << "socat did not start: " << pair->log();
     }
-    // Frames until the link holds a port again, at most for the given time.
-    void framesUntilOpen(uint64_t milliseconds) {
-        char buffer[256];
-        for (uint64_t spent = 0; spent < milliseconds && !useSerial::hasOpenPort(); spent += kFrameMs) {
-            platform.clockMs += kFrameMs;
-            ASSERT_TRUE(useSerial().readData(buffer, sizeof buffer));
-        }
-    }
-    std::string readFor(size_t count) {
-        std::string received;
-        char buffer[256];
-        for (int tries = 0; received.size() < count && tries < kDataWaitMs; ++tries) {
-            useSerial::linkState.bytesRead = 0;
-            if (!useSerial().readData(buffer, sizeof buffer)) break;
-            received.append(buffer, useSerial::linkState.bytesRead);
-            if (useSerial::linkState.bytesRead == 0) useSerial().waitForInput(1);
-        }
-        return received;
-    }
 
     test_support::TempDir dir;
     std::unique_ptr<SocatPair> pair;
-    std::vector<uint32_t> sleeps;
-    SteppedClockPlatform platform{config()};
-    serial::ScopedPlatform scoped{platform};
+    test_support::PauseRecorder pauses;
+    test_support::ObservedLinuxPlatform platform{config()};
+    useSerial link{platform};
 };
 
 TEST_F(PtyDeviceReturn, BackAtTheSameLinkItIsReconnectedAtTheRateChosenBeforeAndBytesFlowBothWays) {
     const std::string port = pair->portPath();
     {
         ConsoleCapture quiet;
-        useSerial().connect(port, kChosenRate);
-        ASSERT_TRUE(useSerial::linkState.connected) << quiet.out() << quiet.err();
+        link.connect(port, kChosenRate);
+        ASSERT_TRUE(link.snapshot().connected) << quiet.out() << quiet.err();
     }
-    pair->unplug();
-    sleeps.clear();
+    pauses.clear();
     {
         ConsoleCapture console;
-        char buffer[256];
-        EXPECT_FALSE(useSerial().readData(buffer, sizeof buffer));
-        framesUntilOpen(2000);
+        pair->unplug();
+        ASSERT_TRUE(waitForLink(link, [](const LinkSnapshot& s) { return s.awaitingDevice; }));
+        // Some attempts to open the name again, all in vain.
+        const size_t attempts = pauses.readerPauses().size();
+        ASSERT_TRUE(waitForLink(link, [&](const LinkSnapshot&) { return pauses.readerPauses().size() >= attempts + 5; }));
         EXPECT_EQ(console.err(), "useSerial:: Failed to clear comm error. Error code: 5\n");
         EXPECT_EQ(console.out(), "");
     }
-    EXPECT_EQ(sleeps, Sleeps{500});
-    EXPECT_TRUE(useSerial::linkState.connected);
-    EXPECT_TRUE(useSerial::linkState.awaitingDevice);
-    EXPECT_FALSE(useSerial::hasOpenPort());
+    const LinkSnapshot waiting = link.snapshot();
+    EXPECT_TRUE(waiting.connected);
+    EXPECT_TRUE(waiting.awaitingDevice);
+    EXPECT_EQ(waiting.port, serial::kNoPort);
+    for (const uint32_t pause : pauses.readerPauses()) EXPECT_EQ(pause, 500u);
 
-    plugIn();
     {
         ConsoleCapture console;
-        framesUntilOpen(1000);
+        const size_t waitsBefore = platform.waitsBegun();
+        plugIn();
+        ASSERT_TRUE(waitForLink(link, [](const LinkSnapshot& s) { return s.port != serial::kNoPort; }));
+        // Back in its wait on the new port, the reader has said all it had to say.
+        ASSERT_TRUE(platform.waitUntilWaitsBegun(waitsBefore));
         EXPECT_EQ(console.err(), "useSerial:: Successfully connected to " + port + "\n");
         EXPECT_EQ(console.out(), "");
     }
-    ASSERT_TRUE(useSerial::hasOpenPort());
-    EXPECT_EQ(sleeps, (Sleeps{500, 1000}));
-    const int fd = static_cast<int>(useSerial::linkState.portHandle);
+    const LinkSnapshot back = link.snapshot();
+    EXPECT_TRUE(back.connected);
+    EXPECT_FALSE(back.awaitingDevice);
+    EXPECT_EQ(back.portName, port);
+    EXPECT_TRUE(pauses.windowSleeps().empty()) << "the window was not held up";
+    const int fd = static_cast<int>(back.port);
     EXPECT_EQ(serial_test::lineRate(fd), static_cast<uint32_t>(kChosenRate));
     EXPECT_EQ(serial_test::rawLineFaults(fd), "");
 
@@ -132,9 +101,9 @@ TEST_F(PtyDeviceReturn, BackAtTheSameLinkItIsReconnectedAtTheRateChosenBeforeAnd
     ASSERT_TRUE(device.isOpen());
     const std::string fromDevice = "after the replug\n";
     ASSERT_TRUE(device.writeAll(fromDevice, kDataWaitMs));
-    EXPECT_EQ(readFor(fromDevice.size()), fromDevice);
+    EXPECT_EQ(test_support::receiveFrom(link, fromDevice.size(), kDataWaitMs), fromDevice);
     ConsoleCapture console;
-    useSerial().writeData("ping\n", 5);
+    link.writeData("ping\n", 5);
     EXPECT_EQ(console.err(), "");
     EXPECT_EQ(device.receive(5, kDataWaitMs), "ping\n");
 }

@@ -1,23 +1,22 @@
 // The link on the Linux platform, over socat pty pairs: rates, raw bytes both ways,
-// polling reads, exclusivity against other processes, an unplug and a stalled write.
+// what the reader hands over, exclusivity against other processes, an unplug, a
+// stalled write, and reading on while a write waits.
 #include <fcntl.h>
-#include <poll.h>
 #include <stdlib.h>
-#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
-#include <cstring>
 #include <fstream>
 #include <thread>
 
 #include "child_process.h"
 #include "console_capture.h"
 #include "device_end.h"
-#include "serial/serial_platform_fake.h"
+#include "linux_link.h"
 #include "serial/serial_platform_linux.h"
 #include "serial/use_serial.h"
 #include "socat_pair.h"
@@ -29,6 +28,9 @@ namespace {
 using test_support::ChildProcess;
 using test_support::ConsoleCapture;
 using test_support::DeviceEnd;
+using test_support::receiveFrom;
+using test_support::waitingAt;
+using test_support::waitForLink;
 using Sleeps = std::vector<uint32_t>;
 using Clock = std::chrono::steady_clock;
 
@@ -56,12 +58,7 @@ void cookPortEnd(const std::string& path) {
     if (fd >= 0) close(fd);
 }
 
-uint32_t waitingAt(int fd) {
-    int count = 0;
-    return ioctl(fd, FIONREAD, &count) == 0 ? static_cast<uint32_t>(count) : 0;
-}
-
-// Waits until the port has received count bytes, so that one readData sees them all.
+// Until the port has received count bytes, so that one look at it sees them all.
 bool waitUntilWaiting(int fd, uint32_t count) {
     const auto deadline = Clock::now() + std::chrono::milliseconds(kDataWaitMs);
     while (waitingAt(fd) < count) {
@@ -71,64 +68,67 @@ bool waitUntilWaiting(int fd, uint32_t count) {
     return true;
 }
 
+int portOf(const useSerial& link) { return static_cast<int>(link.snapshot().port); }
+
 class PtyLinkTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_FALSE(dir.path().empty());
         ASSERT_TRUE(pair.ready()) << "socat did not start: " << pair.log();
-        useSerial::linkState = SerialLinkState{};
     }
     void TearDown() override {
-        if (useSerial::linkState.connected) {
+        platform.openGate();
+        if (link.snapshot().connected) {
             ConsoleCapture quiet;
-            useSerial().disconnect();
+            link.disconnect();
         }
-        useSerial::linkState = SerialLinkState{};
     }
 
     serial::LinuxPlatformConfig config() {
         serial::LinuxPlatformConfig settings;
         settings.lockDirs = {lockDir()};
-        settings.sleep = [this](uint32_t ms) { sleeps.push_back(ms); };
+        settings.sleep = pauses.sleep();
         return settings;
     }
     std::string lockDir() const { return dir.path(); }
 
-    void connectQuietly(int baudRate = 9600, const SerialSettings& settings = SerialSettings{}) {
+    void connectQuietly(int baudRate = 9600) {
         ConsoleCapture quiet;
-        useSerial(settings).connect(pair.portPath(), baudRate);
-        ASSERT_TRUE(useSerial::linkState.connected) << quiet.out() << quiet.err();
+        link.connect(pair.portPath(), baudRate);
+        ASSERT_TRUE(link.snapshot().connected) << quiet.out() << quiet.err();
     }
 
     test_support::TempDir dir;
     test_support::SocatPair pair{dir.path()};
-    std::vector<uint32_t> sleeps;
-    serial::LinuxSerialPlatform platform{config()};
-    serial::ScopedPlatform scoped{platform};
+    test_support::PauseRecorder pauses;
+    test_support::ObservedLinuxPlatform platform{config()};
+    useSerial link{platform};
 };
 
 TEST_F(PtyLinkTest, ConnectSetsTheExactRateOnARawLine) {
     for (const int rate : {9600, 115200, 750, 31250, 74880, 250000}) {
         SCOPED_TRACE(rate);
         cookPortEnd(pair.portPath());
-        sleeps.clear();
+        pauses.clear();
         {
             ConsoleCapture console;
-            useSerial().connect(pair.portPath(), rate);
+            link.connect(pair.portPath(), rate);
             EXPECT_EQ(console.err(), "useSerial:: Successfully connected to " + pair.portPath() + "\n");
             EXPECT_EQ(console.out(), "");
         }
-        ASSERT_TRUE(useSerial::linkState.connected);
-        const int fd = useSerial::linkState.portHandle;
+        ASSERT_TRUE(link.snapshot().connected);
+        const int fd = portOf(link);
         EXPECT_EQ(serial_test::lineRate(fd), static_cast<uint32_t>(rate));
         EXPECT_EQ(serial_test::rawLineFaults(fd), "");
         EXPECT_TRUE(serial_test::hardwareFlowControl(fd)) << "flow control is the driver's to keep";
         {
             ConsoleCapture console;
-            useSerial().disconnect();
+            link.disconnect();
             EXPECT_EQ(console.out(), "useSerial:: Successfully disconnected from " + pair.portPath() + "\n");
+            EXPECT_EQ(console.err(), "");
         }
-        EXPECT_EQ(sleeps, (Sleeps{1000, 100}));
+        EXPECT_EQ(pauses.windowSleeps(), (Sleeps{1000, 100}));
+        EXPECT_EQ(pauses.readerPauses(), Sleeps{}) << "a silent line gives the reader nothing to pause for";
     }
 }
 
@@ -140,16 +140,7 @@ TEST_F(PtyLinkTest, EveryByteValuePassesUnchangedBothWays) {
     const std::string bytes = allByteValues();
 
     ASSERT_TRUE(device.writeAll(bytes, kDataWaitMs));
-    std::string received;
-    useSerial link;
-    char buffer[256];
-    const auto deadline = Clock::now() + std::chrono::milliseconds(kDataWaitMs);
-    while (received.size() < bytes.size() && Clock::now() < deadline) {
-        ASSERT_TRUE(link.readData(buffer, sizeof buffer));
-        if (useSerial::linkState.bytesRead > 0) received.append(buffer, useSerial::linkState.bytesRead);
-        useSerial::linkState.bytesRead = 0;
-    }
-    EXPECT_EQ(received, bytes);
+    EXPECT_EQ(receiveFrom(link, bytes.size(), kDataWaitMs), bytes);
 
     {
         ConsoleCapture console;
@@ -157,36 +148,39 @@ TEST_F(PtyLinkTest, EveryByteValuePassesUnchangedBothWays) {
         EXPECT_EQ(console.err(), "");
     }
     EXPECT_EQ(device.receive(bytes.size(), kDataWaitMs), bytes);
+    EXPECT_EQ(receiveFrom(link, 1, 100), "") << "nothing came back that was not sent";
 }
 
-TEST_F(PtyLinkTest, ReadDataTakesWhatIsWaitingUpToOneLessThanItsCapacity) {
+// The reader takes what waits in one read, whole: no cap, nothing added, nothing left.
+TEST_F(PtyLinkTest, TheReaderHandsOverEverythingWaitingAsOneChunk) {
     connectQuietly();
     DeviceEnd device(pair.devicePath());
     ASSERT_GE(device.fd(), 0);
-    const int port = useSerial::linkState.portHandle;
-    useSerial link;
+    const int port = portOf(link);
 
-    for (const size_t waiting : {size_t{10}, size_t{255}, size_t{300}}) {
+    // Up to what the tty layer holds for one read (4095 bytes).
+    for (const size_t waiting : {size_t{1}, size_t{255}, size_t{256}, size_t{300}, size_t{4000}}) {
         SCOPED_TRACE(waiting);
         std::string sent;
         for (size_t i = 0; i < waiting; ++i) sent.push_back(static_cast<char>('A' + i % 26));
+        platform.closeGate();
+        const auto before = std::chrono::system_clock::now();
         ASSERT_TRUE(device.writeAll(sent, kDataWaitMs));
+        ASSERT_TRUE(platform.waitUntilHeldAtGate());
         ASSERT_TRUE(waitUntilWaiting(port, static_cast<uint32_t>(waiting)));
+        ReceivedBytes taken;
+        link.takeReceived(taken);
+        EXPECT_TRUE(taken.chunks.empty()) << "read past the gate";
 
-        char buffer[257];
-        std::memset(buffer, '#', sizeof buffer);
-        ASSERT_TRUE(link.readData(buffer, 256));
-        const size_t first = std::min<size_t>(waiting, 255);
-        EXPECT_EQ(useSerial::linkState.bytesRead, first);
-        EXPECT_EQ(std::string(buffer, first), sent.substr(0, first));
-        EXPECT_EQ(buffer[first], '\0');
-        EXPECT_EQ(buffer[256], '#');
-        if (waiting > 255) {
-            ASSERT_TRUE(link.readData(buffer, 256));
-            EXPECT_EQ(useSerial::linkState.bytesRead, waiting - 255);
-            EXPECT_EQ(std::string(buffer, waiting - 255), sent.substr(255));
-            EXPECT_EQ(buffer[waiting - 255], '\0');
-        }
+        const size_t waitsBefore = platform.waitsBegun();
+        platform.openGate();
+        ASSERT_TRUE(platform.waitUntilWaitsBegun(waitsBefore));
+        link.takeReceived(taken);
+        ASSERT_EQ(taken.chunks.size(), 1u);
+        EXPECT_EQ(taken.chunks[0].bytes, sent);
+        EXPECT_GE(taken.chunks[0].arrived, before);
+        EXPECT_LE(taken.chunks[0].arrived, std::chrono::system_clock::now());
+        EXPECT_EQ(taken.dropped, 0u);
         EXPECT_EQ(waitingAt(port), 0u);
     }
 
@@ -198,14 +192,13 @@ TEST_F(PtyLinkTest, ReadDataTakesWhatIsWaitingUpToOneLessThanItsCapacity) {
 
 TEST_F(PtyLinkTest, SecondConnectToTheOpenPortIsRefused) {
     connectQuietly();
-    const int fd = useSerial::linkState.portHandle;
+    const LinkSnapshot before = link.snapshot();
     ConsoleCapture console;
-    useSerial().connect(pair.portPath(), 115200);
+    link.connect(pair.portPath(), 115200);
     EXPECT_EQ(console.err(), "useSerial:: Selected COM port is already in use\n");
     EXPECT_EQ(console.out(), "");
-    EXPECT_TRUE(useSerial::linkState.connected);
-    EXPECT_EQ(useSerial::linkState.portHandle, fd);
-    EXPECT_EQ(serial_test::lineRate(fd), 9600u);
+    EXPECT_EQ(link.snapshot(), before);
+    EXPECT_EQ(serial_test::lineRate(portOf(link)), 9600u);
 }
 
 TEST_F(PtyLinkTest, PortHeldByAnotherProcessWithFlockIsRefused) {
@@ -213,11 +206,11 @@ TEST_F(PtyLinkTest, PortHeldByAnotherProcessWithFlockIsRefused) {
     ASSERT_TRUE(holder.waitForOutput("held", 5000)) << holder.output();
     {
         ConsoleCapture console;
-        useSerial().connect(pair.portPath(), 9600);
+        link.connect(pair.portPath(), 9600);
         EXPECT_EQ(console.err(), "useSerial:: Selected COM port is already in use\n");
         EXPECT_EQ(console.out(), "");
     }
-    EXPECT_FALSE(useSerial::linkState.connected);
+    EXPECT_FALSE(link.snapshot().connected);
 
     holder.stop();
     connectQuietly();
@@ -250,29 +243,39 @@ TEST_F(PtyLinkTest, UucpLockOfALiveProcessKeepsThePortOffLimitsAndAStaleOneDoesN
         SCOPED_TRACE(c.content);
         std::ofstream(lockDir() + "/LCK..port") << c.content;
         ConsoleCapture console;
-        EXPECT_EQ(useSerial().isPortAvailable(pair.portPath()), !c.refused);
+        EXPECT_EQ(link.isPortAvailable(pair.portPath()), !c.refused);
         EXPECT_EQ(console.err(), c.refused ? "useSerial:: Selected COM port is already in use\n" : "");
     }
 }
 
-TEST_F(PtyLinkTest, UnplugFailsTheStatusQueryAndDisconnectStillCloses) {
+TEST_F(PtyLinkTest, UnplugFailsTheStatusQueryOnceThenTheLinkWaitsAndDisconnectStillCloses) {
     connectQuietly();
-    pair.unplug();
-    sleeps.clear();
-    char buffer[256];
-    buffer[0] = '#';
+    pauses.clear();
     {
         ConsoleCapture console;
-        EXPECT_FALSE(useSerial().readData(buffer, sizeof buffer));
+        pair.unplug();
+        ASSERT_TRUE(waitForLink(link, [](const LinkSnapshot& s) { return s.awaitingDevice; }));
+        // Attempts to open the name again go on meanwhile, each after its pause.
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ASSERT_TRUE(waitForLink(link, [](const LinkSnapshot& s) { return s.awaitingDevice; }));
         EXPECT_EQ(console.err(), "useSerial:: Failed to clear comm error. Error code: 5\n");
+        EXPECT_EQ(console.out(), "");
     }
-    EXPECT_EQ(sleeps, Sleeps{500});
-    EXPECT_EQ(buffer[0], '#');
+    const LinkSnapshot waiting = link.snapshot();
+    EXPECT_TRUE(waiting.connected);
+    EXPECT_EQ(waiting.port, serial::kNoPort);
+    EXPECT_EQ(waiting.portName, pair.portPath());
+    EXPECT_TRUE(pauses.windowSleeps().empty());
+    const Sleeps reader = pauses.readerPauses();
+    ASSERT_GE(reader.size(), 2u) << "the status failure's pause, then at least one attempt's";
+    for (const uint32_t pause : reader) EXPECT_EQ(pause, 500u);
+    EXPECT_EQ(receiveFrom(link, 1, 0), "");
 
     ConsoleCapture console;
-    useSerial().disconnect();
+    link.disconnect();
     EXPECT_EQ(console.out(), "useSerial:: Successfully disconnected from " + pair.portPath() + "\n");
-    EXPECT_FALSE(useSerial::linkState.connected);
+    EXPECT_EQ(console.err(), "");
+    EXPECT_EQ(link.snapshot(), LinkSnapshot());
 }
 
 TEST_F(PtyLinkTest, OnlyTerminalsAndKnownNamesOpen) {
@@ -289,45 +292,132 @@ TEST_F(PtyLinkTest, OnlyTerminalsAndKnownNamesOpen) {
     }
 }
 
-TEST(PtyWriteTimeout, WriteToAPortWhoseOtherSideNeverReadsFailsAfterTheTimeout) {
-    const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    ASSERT_GE(master, 0);
-    ASSERT_EQ(grantpt(master), 0);
-    ASSERT_EQ(unlockpt(master), 0);
-    char slavePath[128];
-    ASSERT_EQ(ptsname_r(master, slavePath, sizeof slavePath), 0);
+// A pty whose device side the test holds itself, with nothing that reads it.
+class DeafDevice {
+public:
+    DeafDevice() : master_(posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC)) {
+        char path[128];
+        if (master_ >= 0 && grantpt(master_) == 0 && unlockpt(master_) == 0 &&
+            ptsname_r(master_, path, sizeof path) == 0) {
+            portPath_ = path;
+        }
+    }
+    ~DeafDevice() {
+        if (master_ >= 0) close(master_);
+    }
+    DeafDevice(const DeafDevice&) = delete;
+    DeafDevice& operator=(const DeafDevice&) = delete;
+
+    int fd() const { return master_; }
+    const std::string& portPath() const { return portPath_; }
+
+private:
+    int master_;
+    std::string portPath_;
+};
+
+class PtyWriteTimeout : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_FALSE(device.portPath().empty()); }
+    void TearDown() override {
+        ConsoleCapture quiet;
+        link.disconnect();
+    }
+    serial::LinuxPlatformConfig config() {
+        serial::LinuxPlatformConfig settings;
+        settings.lockDirs = {locks.path()};
+        settings.sleep = pauses.sleep();
+        return settings;
+    }
+    static SerialSettings shortWrites() {
+        SerialSettings settings;
+        settings.writeTimeoutMs = kWriteTimeoutMs;
+        return settings;
+    }
+    void connectQuietly() {
+        ConsoleCapture quiet;
+        link.connect(device.portPath(), 9600);
+        ASSERT_TRUE(link.snapshot().connected) << quiet.out() << quiet.err();
+    }
+    // Writes far more than the pty takes while nobody reads its other end: the write
+    // waits out its time-out and fails.
+    void writeUntilTheTimeout() {
+        const std::string flood(4 << 20, 'x');
+        const auto started = Clock::now();
+        {
+            ConsoleCapture console;
+            link.writeData(flood.data(), static_cast<uint32_t>(flood.size()));
+            EXPECT_EQ(console.err(), "useSerial:: Failed to write to serial port\n");
+            EXPECT_EQ(console.out(), "");
+        }
+        const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count();
+        EXPECT_GE(elapsed, kWriteTimeoutMs - 10);
+        EXPECT_LT(elapsed, kWriteTimeoutMs + 3000);
+    }
+
+    // Long enough that a device sending 20,000 B/s overfills the pty (about 20 KiB)
+    // unless the port is read meanwhile.
+    static constexpr int kWriteTimeoutMs = 2000;
 
     test_support::TempDir locks;
-    serial::LinuxPlatformConfig config;
-    config.lockDirs = {locks.path()};
-    config.sleep = [](uint32_t) {};
-    serial::LinuxSerialPlatform platform(config);
-    serial::ScopedPlatform scoped(platform);
-    useSerial::linkState = SerialLinkState{};
-    SerialSettings settings;
-    settings.writeTimeoutMs = 200;
-    useSerial link(settings);
-    {
-        ConsoleCapture quiet;
-        link.connect(slavePath, 9600);
-    }
-    ASSERT_TRUE(useSerial::linkState.connected);
+    DeafDevice device;
+    test_support::PauseRecorder pauses;
+    serial::LinuxSerialPlatform platform{config()};
+    useSerial link{platform, shortWrites()};
+};
 
-    const std::string flood(4 << 20, 'x');
-    const auto started = Clock::now();
-    {
-        ConsoleCapture console;
-        link.writeData(flood.data(), static_cast<uint32_t>(flood.size()));
-        EXPECT_EQ(console.err(), "useSerial:: Failed to write to serial port\n");
-    }
-    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count();
-    EXPECT_GE(elapsed, 190);
-    EXPECT_LT(elapsed, 3000);
+TEST_F(PtyWriteTimeout, WriteToAPortWhoseOtherSideNeverReadsFailsAfterTheTimeout) {
+    connectQuietly();
+    writeUntilTheTimeout();
+    EXPECT_TRUE(link.snapshot().connected) << "a failed write keeps the port";
+}
 
-    ConsoleCapture quiet;
-    link.disconnect();
-    useSerial::linkState = SerialLinkState{};
-    close(master);
+// A device that sends 20,000 B/s, paced in 10 ms steps, until told to stop; what the
+// pty refuses to take is counted and left out, as a line without flow control loses it.
+class PacedSender {
+public:
+    explicit PacedSender(int fd) : thread_([this, fd] { run(fd); }) {}
+    ~PacedSender() { stop(); }
+    void stop() {
+        stopping_ = true;
+        if (thread_.joinable()) thread_.join();
+    }
+    // After stop: the bytes the pty took, in order, and how many it refused.
+    const std::string& sent() const { return sent_; }
+    size_t refused() const { return refused_; }
+
+private:
+    void run(int fd) {
+        constexpr size_t kStepBytes = 200;
+        uint64_t number = 0;
+        for (auto next = Clock::now(); !stopping_; next += std::chrono::milliseconds(10)) {
+            std::this_thread::sleep_until(next);
+            std::string step;
+            while (step.size() < kStepBytes) step += std::to_string(number++) + "\n";
+            step.resize(kStepBytes);
+            const ssize_t taken = write(fd, step.data(), step.size());
+            const size_t done = taken > 0 ? static_cast<size_t>(taken) : 0;
+            sent_.append(step, 0, done);
+            refused_ += step.size() - done;
+        }
+    }
+
+    std::atomic<bool> stopping_{false};
+    std::string sent_;
+    size_t refused_ = 0;
+    std::thread thread_;
+};
+
+TEST_F(PtyWriteTimeout, TheReaderReadsOnWhileAWriteWaitsOutItsTimeout) {
+    connectQuietly();
+    PacedSender sender(device.fd());
+    writeUntilTheTimeout();
+    sender.stop();
+    EXPECT_LE(sender.refused(), 4096u) << "the port was not read while the write waited";
+    EXPECT_GE(sender.sent().size(), 20000u * kWriteTimeoutMs / 1000 * 3 / 4);
+    const std::string received = receiveFrom(link, sender.sent().size(), kDataWaitMs);
+    EXPECT_EQ(received.size(), sender.sent().size());
+    EXPECT_TRUE(received == sender.sent()) << "what the device sent arrives, exactly and in order";
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 
 #include "console_capture.h"
 #include "ports_registry.h"
-#include "serial/serial_platform_fake.h"
 #include "serial/serial_platform_windows.h"
 #include "serial/use_serial.h"
 
@@ -25,12 +24,12 @@ protected:
 
     uint32_t code = 0;
     serial::WindowsSerialPlatform platform;
-    serial::ScopedPlatform scoped{platform};
+    useSerial link{platform};
 };
 
 TEST_F(WindowsDiscoveryTest, NoPortsDeviceListsNothing) {
     ConsoleCapture console;
-    EXPECT_TRUE(useSerial().listPorts().empty());
+    EXPECT_TRUE(link.listPorts().empty());
     EXPECT_EQ(console.out(), "com_ports_list size: 0\n");
     EXPECT_EQ(console.err(), "");
 }
@@ -50,7 +49,7 @@ TEST_F(WindowsDiscoveryTest, ListsTheSystemsFriendlyNamesThatHoldACom) {
     EXPECT_NE(tooBig, 0u);
 
     ConsoleCapture console;
-    const std::vector<std::string> ports = useSerial().listPorts();
+    const std::vector<std::string> ports = link.listPorts();
     EXPECT_EQ(ports, (std::vector<std::string>{"USB Serial Device (COM3)", "Communications Port (COM12)"}));
     EXPECT_EQ(console.out(),
               "Adding device with friendly name: USB Serial Device (COM3)\n"
@@ -67,7 +66,7 @@ TEST_F(WindowsDiscoveryTest, ANameOfTheWholeBufferIsKept) {
     const std::string longest = std::string(259 - 7, 'N') + "(COM77)";
     registerPorts({longest});
     ConsoleCapture console;
-    EXPECT_EQ(useSerial().listPorts(), (std::vector<std::string>{longest}));
+    EXPECT_EQ(link.listPorts(), (std::vector<std::string>{longest}));
 }
 
 }  // namespace

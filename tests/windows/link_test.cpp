@@ -1,16 +1,22 @@
 // The serial link on the Windows platform over virtual COM port pairs: the line
-// settings the port is given, every byte value both ways, the waiting count, purging,
-// a missing port, the write time-out and an unplugged device.
+// settings the port is given, every byte value both ways, what the reader hands over,
+// the platform's waits and pauses, purging, a missing port, reading on while a long
+// write is under way, the write time-out and an unplugged device.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "com_device.h"
 #include "console_capture.h"
-#include "serial/serial_platform_fake.h"
+#include "link_watch.h"
 #include "serial/serial_platform_windows.h"
 #include "serial/use_serial.h"
 #include "wine_detect.h"
@@ -19,7 +25,10 @@ namespace {
 
 using test_ports::ComDevice;
 using test_support::ConsoleCapture;
+using test_support::receiveFrom;
+using test_support::waitForLink;
 using Sleeps = std::vector<uint32_t>;
+using ObservedWindowsPlatform = test_support::ObservedPlatform<serial::WindowsSerialPlatform>;
 
 // The pairs of wine_sandbox.py: a port and its device, a device that never reads,
 // and a device that is unplugged.
@@ -44,49 +53,35 @@ DCB lineBlock(serial::PortHandle port) {
 
 class WindowsLinkTest : public ::testing::Test {
 protected:
-    void SetUp() override { useSerial::linkState = SerialLinkState{}; }
     void TearDown() override {
-        if (useSerial::linkState.connected) {
+        platform.openGate();
+        if (link.snapshot().connected) {
             ConsoleCapture quiet;
-            useSerial().disconnect();
+            link.disconnect();
         }
-        useSerial::linkState = SerialLinkState{};
     }
 
-    void connectQuietly(const std::string& name, int baudRate = 9600,
-                        const SerialSettings& settings = SerialSettings{}) {
+    void connectQuietly(const std::string& name, int baudRate = 9600) {
         ConsoleCapture quiet;
-        useSerial(settings).connect(name, baudRate);
-        ASSERT_TRUE(useSerial::linkState.connected) << quiet.out() << quiet.err();
+        link.connect(name, baudRate);
+        ASSERT_TRUE(link.snapshot().connected) << quiet.out() << quiet.err();
     }
+    serial::PortHandle port() const { return link.snapshot().port; }
 
-    // Waits until the open port has count bytes waiting.
-    bool waitUntilWaiting(uint32_t count) {
+    // Until the port, opened by the test and read by nobody, has count bytes waiting.
+    bool waitUntilWaiting(serial::PortHandle port, uint32_t count) {
         const uint64_t end = platform.nowMs() + kDataWaitMs;
         uint32_t waiting = 0;
-        while (platform.countWaitingBytes(useSerial::linkState.portHandle, waiting) && waiting < count) {
+        while (platform.countWaitingBytes(port, waiting) && waiting < count) {
             if (platform.nowMs() >= end) return false;
-            platform.waitForInput(useSerial::linkState.portHandle, 50);
+            Sleep(5);
         }
         return waiting >= count;
     }
 
-    std::string readAll(size_t count) {
-        std::string received;
-        char buffer[256];
-        const uint64_t end = platform.nowMs() + kDataWaitMs;
-        while (received.size() < count && platform.nowMs() < end) {
-            useSerial::linkState.bytesRead = 0;
-            if (!useSerial().readData(buffer, sizeof(buffer))) break;
-            received.append(buffer, useSerial::linkState.bytesRead);
-            if (useSerial::linkState.bytesRead == 0) platform.waitForInput(useSerial::linkState.portHandle, 50);
-        }
-        return received;
-    }
-
-    Sleeps sleeps;
-    serial::WindowsSerialPlatform platform{serial::WindowsPlatformConfig{[this](uint32_t ms) { sleeps.push_back(ms); }}};
-    serial::ScopedPlatform scoped{platform};
+    test_support::PauseRecorder pauses;
+    ObservedWindowsPlatform platform{serial::WindowsPlatformConfig{pauses.sleep()}};
+    useSerial link{platform};
 };
 
 TEST_F(WindowsLinkTest, ConnectChangesOnlyRateAndFramingOfTheDriversBlock) {
@@ -105,15 +100,15 @@ TEST_F(WindowsLinkTest, ConnectChangesOnlyRateAndFramingOfTheDriversBlock) {
 
     for (const int rate : {9600, 115200}) {
         SCOPED_TRACE(rate);
-        sleeps.clear();
+        pauses.clear();
         {
             ConsoleCapture console;
-            useSerial().connect(kPort, rate);
+            link.connect(kPort, rate);
             EXPECT_EQ(console.err(), "useSerial:: Successfully connected to " + kPort + "\n");
             EXPECT_EQ(console.out(), "");
         }
-        ASSERT_TRUE(useSerial::linkState.connected);
-        const DCB block = lineBlock(useSerial::linkState.portHandle);
+        ASSERT_TRUE(link.snapshot().connected);
+        const DCB block = lineBlock(port());
         EXPECT_EQ(block.BaudRate, static_cast<DWORD>(rate));
         EXPECT_EQ(block.ByteSize, 8);
         EXPECT_EQ(block.Parity, NOPARITY);
@@ -124,19 +119,22 @@ TEST_F(WindowsLinkTest, ConnectChangesOnlyRateAndFramingOfTheDriversBlock) {
         EXPECT_EQ(block.fOutX, before.fOutX);
         EXPECT_EQ(block.fInX, before.fInX);
 
+        // The reader's one-byte read waits for its byte: no read time-out. Writes keep theirs.
         COMMTIMEOUTS limits{};
-        ASSERT_TRUE(GetCommTimeouts(reinterpret_cast<HANDLE>(useSerial::linkState.portHandle), &limits));
-        EXPECT_EQ(limits.ReadIntervalTimeout, 5000u);
+        ASSERT_TRUE(GetCommTimeouts(reinterpret_cast<HANDLE>(port()), &limits));
+        EXPECT_EQ(limits.ReadIntervalTimeout, 0u);
         EXPECT_EQ(limits.ReadTotalTimeoutMultiplier, 0u);
-        EXPECT_EQ(limits.ReadTotalTimeoutConstant, 5000u);
+        EXPECT_EQ(limits.ReadTotalTimeoutConstant, 0u);
         EXPECT_EQ(limits.WriteTotalTimeoutMultiplier, 0u);
         EXPECT_EQ(limits.WriteTotalTimeoutConstant, 5000u);
         {
             ConsoleCapture console;
-            useSerial().disconnect();
+            link.disconnect();
             EXPECT_EQ(console.out(), "useSerial:: Successfully disconnected from " + kPort + "\n");
+            EXPECT_EQ(console.err(), "");
         }
-        EXPECT_EQ(sleeps, (Sleeps{1000, 100}));
+        EXPECT_EQ(pauses.windowSleeps(), (Sleeps{1000, 100}));
+        EXPECT_EQ(pauses.readerPauses(), Sleeps{}) << "a silent port gives the reader nothing to pause for";
     }
 
     // Put the line back as the other tests expect it.
@@ -156,9 +154,9 @@ TEST_F(WindowsLinkTest, RatesWithoutAStandardConstantAreSetExactly) {
     for (const int rate : {750, 31250, 74880, 250000}) {
         SCOPED_TRACE(rate);
         connectQuietly(kPort, rate);
-        EXPECT_EQ(lineBlock(useSerial::linkState.portHandle).BaudRate, static_cast<DWORD>(rate));
+        EXPECT_EQ(lineBlock(port()).BaudRate, static_cast<DWORD>(rate));
         ConsoleCapture quiet;
-        useSerial().disconnect();
+        link.disconnect();
     }
 }
 
@@ -169,71 +167,154 @@ TEST_F(WindowsLinkTest, EveryByteValuePassesUnchangedBothWays) {
     const std::string bytes = allByteValues();
 
     ASSERT_TRUE(device.writeAll(bytes));
-    EXPECT_EQ(readAll(bytes.size()), bytes);
+    EXPECT_EQ(receiveFrom(link, bytes.size(), kDataWaitMs), bytes);
+    EXPECT_EQ(receiveFrom(link, 1, 100), "") << "more than was sent";
 
     {
         ConsoleCapture console;
-        useSerial().writeData(bytes.data(), static_cast<uint32_t>(bytes.size()));
+        link.writeData(bytes.data(), static_cast<uint32_t>(bytes.size()));
         EXPECT_EQ(console.err(), "");
     }
     EXPECT_EQ(device.receive(bytes.size(), kDataWaitMs), bytes);
     EXPECT_EQ(device.receive(1, 100), "") << "more than was sent";
 }
 
-TEST_F(WindowsLinkTest, TheWaitingCountIsWhatCameAndPurgingEmptiesIt) {
+// The byte that the reader's wait took and the rest that waited come as one chunk,
+// whole, however much waited.
+TEST_F(WindowsLinkTest, TheReaderHandsOverEverythingWaitingAsOneChunk) {
     connectQuietly(kPort);
     ComDevice device(kDevice);
     ASSERT_TRUE(device.isOpen());
-    const serial::PortHandle port = useSerial::linkState.portHandle;
 
-    EXPECT_FALSE(platform.waitForInput(port, 30)) << "nothing was sent";
+    for (const size_t waiting : {size_t{1}, size_t{255}, size_t{300}, size_t{4000}}) {
+        SCOPED_TRACE(waiting);
+        std::string sent;
+        for (size_t i = 0; i < waiting; ++i) sent.push_back(static_cast<char>('A' + i % 26));
+        platform.closeGate();
+        ASSERT_TRUE(device.writeAll(sent));
+        ASSERT_TRUE(platform.waitUntilHeldAtGate(kDataWaitMs));
+        // What waits besides the byte the wait took.
+        ASSERT_TRUE(waitUntilWaiting(port(), static_cast<uint32_t>(waiting - 1)));
+        const size_t waitsBefore = platform.waitsBegun();
+        platform.openGate();
+        ASSERT_TRUE(platform.waitUntilWaitsBegun(waitsBefore, kDataWaitMs));
+        ReceivedBytes taken;
+        link.takeReceived(taken);
+        ASSERT_EQ(taken.chunks.size(), 1u);
+        EXPECT_EQ(taken.chunks[0].bytes, sent);
+        EXPECT_EQ(taken.dropped, 0u);
+    }
+}
+
+TEST_F(WindowsLinkTest, TheWaitingCountIsWhatCameAndPurgingEmptiesIt) {
+    const serial::PortHandle port = platform.openExclusive(kPort);
+    ASSERT_NE(port, serial::kNoPort);
+    ComDevice device(kDevice);
+    ASSERT_TRUE(device.isOpen());
+    platform.purge(port);
+
     ASSERT_TRUE(device.writeAll(std::string(300, 'x')));
-    EXPECT_TRUE(platform.waitForInput(port, kDataWaitMs));
-    ASSERT_TRUE(waitUntilWaiting(300));
+    ASSERT_TRUE(waitUntilWaiting(port, 300));
     uint32_t waiting = 0;
     ASSERT_TRUE(platform.countWaitingBytes(port, waiting));
     EXPECT_EQ(waiting, 300u);
 
-    // One read takes at most one less than the buffer holds; the rest waits.
+    // A read asks only for what waits and leaves the rest.
     char buffer[256];
-    ASSERT_TRUE(useSerial().readData(buffer, sizeof(buffer)));
-    EXPECT_EQ(useSerial::linkState.bytesRead, 255u);
-    EXPECT_EQ(buffer[255], '\0');
+    uint32_t got = 0;
+    ASSERT_TRUE(platform.read(port, buffer, 200, got));
+    EXPECT_EQ(got, 200u);
     ASSERT_TRUE(platform.countWaitingBytes(port, waiting));
-    EXPECT_EQ(waiting, 45u);
+    EXPECT_EQ(waiting, 100u);
 
     platform.purge(port);
     ASSERT_TRUE(platform.countWaitingBytes(port, waiting));
     EXPECT_EQ(waiting, 0u);
+    EXPECT_TRUE(platform.close(port));
 }
 
-TEST_F(WindowsLinkTest, PausesDrainThePortAsBytesCome) {
-    connectQuietly(kPort);
+TEST_F(WindowsLinkTest, TheReadersWaitEndsWithAByteOrWithItsWake) {
+    const serial::PortHandle port = platform.openExclusive(kPort);
+    ASSERT_NE(port, serial::kNoPort);
+    ASSERT_TRUE(platform.applyTimeouts(port, serial::Timeouts{5000, 5000, 5000}));
     ComDevice device(kDevice);
     ASSERT_TRUE(device.isOpen());
-    const serial::PortHandle port = useSerial::linkState.portHandle;
-    std::string drained;
-    const auto drain = [&] {
-        char buffer[256];
-        if (useSerial().readData(buffer, sizeof(buffer))) drained.append(buffer, useSerial::linkState.bytesRead);
-    };
+    platform.purge(port);
+    const auto wake = platform.makeReaderWake();
+    std::string taken;
 
-    // With the sleep injected, the pause is the sleep and then one look at the port.
-    ASSERT_TRUE(device.writeAll("early"));
-    ASSERT_TRUE(waitUntilWaiting(5));
-    sleeps.clear();
-    platform.pauseWatching(port, 500, drain);
-    EXPECT_EQ(sleeps, (Sleeps{500}));
-    EXPECT_EQ(drained, "early");
+    // Nothing sent: the wait lasts until the wake, and a wake that comes first takes nothing.
+    std::thread waker([&] {
+        Sleep(200);
+        wake->signal();
+    });
+    const uint64_t start = platform.nowMs();
+    EXPECT_EQ(platform.awaitInput(port, *wake, taken), serial::InputWait::Woken);
+    waker.join();
+    EXPECT_GE(platform.nowMs() - start, 150u);
+    EXPECT_EQ(taken, "");
 
-    // A real pause: its whole length, with what comes read meanwhile.
+    // A byte ends the wait; the wait keeps it, and what came with it still waits.
+    const auto fresh = platform.makeReaderWake();
+    ASSERT_TRUE(device.writeAll("abc"));
+    EXPECT_EQ(platform.awaitInput(port, *fresh, taken), serial::InputWait::Ready);
+    EXPECT_EQ(taken, "a");
+    ASSERT_TRUE(waitUntilWaiting(port, 2));
+    char rest[8];
+    uint32_t got = 0;
+    ASSERT_TRUE(platform.read(port, rest, 2, got));
+    EXPECT_EQ(std::string(rest, got), "bc");
+    EXPECT_TRUE(platform.close(port));
+}
+
+TEST_F(WindowsLinkTest, APauseLastsItsTimeUnlessWoken) {
     serial::WindowsSerialPlatform realTime;
-    drained.clear();
-    ASSERT_TRUE(device.writeAll("during"));
-    const uint64_t start = realTime.nowMs();
-    realTime.pauseWatching(port, 300, drain);
-    EXPECT_GE(realTime.nowMs() - start, 300u);
-    EXPECT_EQ(drained, "during");
+    const auto wake = realTime.makeReaderWake();
+    uint64_t start = realTime.nowMs();
+    EXPECT_TRUE(realTime.pauseUnlessWoken(*wake, 300));
+    EXPECT_GE(realTime.nowMs() - start, 290u);
+
+    std::thread waker([&] {
+        Sleep(50);
+        wake->signal();
+    });
+    start = realTime.nowMs();
+    EXPECT_FALSE(realTime.pauseUnlessWoken(*wake, 5000));
+    waker.join();
+    EXPECT_LT(realTime.nowMs() - start, 3000u);
+    EXPECT_FALSE(realTime.pauseUnlessWoken(*wake, 0)) << "a wake stays signalled";
+}
+
+// The window's pauses hold up the window, not the reader: bytes that come during
+// connect's pause wake the window before the pause is over.
+TEST(WindowsReader, ReadsWhileTheWindowPauses) {
+    ComDevice device(kDevice);
+    ASSERT_TRUE(device.isOpen());
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool woken = false;
+    bool wokenDuringThePause = false;
+    serial::WindowsSerialPlatform platform(serial::WindowsPlatformConfig{[&](uint32_t milliseconds) {
+        if (milliseconds != 1000 || !device.writeAll("during")) return;
+        std::unique_lock<std::mutex> lock(mutex);
+        wokenDuringThePause = changed.wait_for(lock, std::chrono::milliseconds(kDataWaitMs), [&] { return woken; });
+    }});
+    useSerial link(platform);
+    link.setReceiveWake([&] {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            woken = true;
+        }
+        changed.notify_all();
+    });
+    {
+        ConsoleCapture quiet;
+        link.connect(kPort, 9600);
+    }
+    EXPECT_TRUE(wokenDuringThePause);
+    EXPECT_EQ(receiveFrom(link, 6, kDataWaitMs), "during");
+    ConsoleCapture quiet;
+    link.disconnect();
 }
 
 TEST_F(WindowsLinkTest, AMissingPortFailsWithFileNotFound) {
@@ -245,10 +326,10 @@ TEST_F(WindowsLinkTest, AMissingPortFailsWithFileNotFound) {
     EXPECT_EQ(platform.errorText(0x2000FFFFu), "Unknown error 536936447");
 
     ConsoleCapture console;
-    useSerial().connect("COM9", 9600);
+    link.connect("COM9", 9600);
     EXPECT_EQ(console.err(), "useSerial:: Selected COM port is already in use\n");
     EXPECT_EQ(console.out(), "");
-    EXPECT_FALSE(useSerial::linkState.connected);
+    EXPECT_FALSE(link.snapshot().connected);
 }
 
 // A port that goes between the availability test and the open: the open's lines.
@@ -262,16 +343,15 @@ public:
 
 TEST_F(WindowsLinkTest, AnOpenThatFailsTellsTheCodeAndTheSystemsText) {
     VanishingPortPlatform vanishing;
-    vanishing.setSleepFunction([](uint32_t) {});
-    serial::ScopedPlatform installed{vanishing};
+    vanishing.setSleepFunction(pauses.sleep());
+    useSerial vanishingLink(vanishing);
     ConsoleCapture console;
-    useSerial().connect("COM9", 9600);
+    vanishingLink.connect("COM9", 9600);
     EXPECT_EQ(console.out(), "userSerial::Failed to open serial port with error code 2: " +
                                  vanishing.errorText(ERROR_FILE_NOT_FOUND) +
                                  "\nuserSerial::Failed to create handle to serial port: 2\n");
     EXPECT_EQ(console.err(), "");
-    EXPECT_FALSE(useSerial::linkState.connected);
-    EXPECT_EQ(useSerial::linkState.portHandle, serial::kNoPort);
+    EXPECT_EQ(vanishingLink.snapshot(), LinkSnapshot());
 }
 
 TEST_F(WindowsLinkTest, ASecondOpenOfAHeldPortFails) {
@@ -282,48 +362,126 @@ TEST_F(WindowsLinkTest, ASecondOpenOfAHeldPortFails) {
     EXPECT_EQ(platform.openExclusive(kPort), serial::kNoPort);
     EXPECT_EQ(platform.lastErrorCode(), static_cast<uint32_t>(ERROR_ACCESS_DENIED));
     ConsoleCapture console;
-    useSerial().connect(kPort, 9600);
+    link.connect(kPort, 9600);
     EXPECT_EQ(console.err(), "useSerial:: Selected COM port is already in use\n");
 }
 
-TEST_F(WindowsLinkTest, AWriteThatTimesOutIsAFailedWrite) {
-    SerialSettings shortWait;
-    shortWait.writeTimeoutMs = 200;
-    connectQuietly(kPortToDeafDevice, 9600, shortWait);
+// A link whose writes give up after kWriteTimeoutMs, to the port whose device never reads.
+class WindowsWriteTimeout : public ::testing::Test {
+protected:
+    static SerialSettings shortWrites() {
+        SerialSettings settings;
+        settings.writeTimeoutMs = kWriteTimeoutMs;
+        return settings;
+    }
+    void SetUp() override {
+        ConsoleCapture quiet;
+        link.connect(kPortToDeafDevice, 9600);
+        ASSERT_TRUE(link.snapshot().connected) << quiet.out() << quiet.err();
+    }
+    void TearDown() override {
+        ConsoleCapture quiet;
+        link.disconnect();
+    }
     // Far more than the ptys and socat buffer while nobody reads the other end.
-    const std::string flood(8 * 1024 * 1024, 'w');
+    const std::string flood = std::string(8 * 1024 * 1024, 'w');
 
+    static constexpr uint32_t kWriteTimeoutMs = 2000;
+    test_support::PauseRecorder pauses;
+    serial::WindowsSerialPlatform platform{serial::WindowsPlatformConfig{pauses.sleep()}};
+    useSerial link{platform, shortWrites()};
+};
+
+TEST_F(WindowsWriteTimeout, AWriteThatTimesOutIsAFailedWrite) {
     const uint64_t start = platform.nowMs();
-    EXPECT_FALSE(platform.write(useSerial::linkState.portHandle, flood.data(), static_cast<uint32_t>(flood.size())));
+    EXPECT_FALSE(platform.write(link.snapshot().port, flood.data(), static_cast<uint32_t>(flood.size())));
     EXPECT_EQ(platform.lastErrorCode(), static_cast<uint32_t>(ERROR_TIMEOUT));
-    EXPECT_LT(platform.nowMs() - start, 4000u) << "the write time-out bounds the write";
+    EXPECT_GE(platform.nowMs() - start, kWriteTimeoutMs - 20);
+    EXPECT_LT(platform.nowMs() - start, kWriteTimeoutMs + 4000u) << "the write time-out bounds the write";
 
     ConsoleCapture console;
-    useSerial().writeData(flood.data(), static_cast<uint32_t>(flood.size()));
+    link.writeData(flood.data(), static_cast<uint32_t>(flood.size()));
     EXPECT_EQ(console.err(), "useSerial:: Failed to write to serial port\n");
+    EXPECT_EQ(console.out(), "");
 }
 
-TEST_F(WindowsLinkTest, AnUnpluggedDeviceFailsTheStatusQueryAsGone) {
+// socat stops both directions of a pair while one is full, so here the device reads,
+// slowly, and a long write is under way for a while rather than timed out.
+TEST(WindowsReader, ReadsOnWhileALongWriteIsUnderWay) {
+    test_support::PauseRecorder pauses;
+    serial::WindowsSerialPlatform platform(serial::WindowsPlatformConfig{pauses.sleep()});
+    SerialSettings patientWrites;
+    patientWrites.writeTimeoutMs = 30000;
+    useSerial link(platform, patientWrites);
+    ComDevice device(kDevice);
+    ASSERT_TRUE(device.isOpen());
+    {
+        ConsoleCapture quiet;
+        link.connect(kPort, 115200);
+        ASSERT_TRUE(link.snapshot().connected) << quiet.err();
+    }
+    std::string toDevice(512 * 1024, '\0');
+    for (size_t i = 0; i < toDevice.size(); ++i) toDevice[i] = static_cast<char>('a' + i % 23);
+    std::atomic<bool> written{false};
+    std::string writeConsole;
+    std::thread writer([&] {
+        ConsoleCapture console;
+        link.writeData(toDevice.data(), static_cast<uint32_t>(toDevice.size()));
+        writeConsole = console.err();
+        written = true;
+    });
+
+    // The device sends 200 bytes every 10 ms and reads what has come for it meanwhile.
+    std::string sent;
+    std::string atDevice;
+    std::string received;
+    size_t receivedDuringTheWrite = 0;
+    for (uint64_t number = 0; !written && atDevice.size() < toDevice.size(); ++number) {
+        std::string step;
+        while (step.size() < 200) step += std::to_string(number) + " from the device\n";
+        step.resize(200);
+        if (device.writeAll(step)) sent += step;
+        atDevice += device.receive(4096, 10);
+        received += receiveFrom(link, 0, 0);
+        if (!written) receivedDuringTheWrite = received.size();
+        Sleep(10);
+    }
+    atDevice += device.receive(toDevice.size() - atDevice.size(), kDataWaitMs);
+    writer.join();
+    EXPECT_EQ(writeConsole, "");
+    EXPECT_TRUE(atDevice == toDevice) << "the write arrives whole: " << atDevice.size() << " bytes";
+    EXPECT_GE(receivedDuringTheWrite, 2000u) << "the reader read while the write was under way";
+    received += receiveFrom(link, sent.size() - received.size(), kDataWaitMs);
+    EXPECT_EQ(received.size(), sent.size());
+    EXPECT_TRUE(received == sent) << "what the device sent arrives, exactly and in order";
+    ConsoleCapture quiet;
+    link.disconnect();
+}
+
+TEST_F(WindowsLinkTest, AnUnpluggedDeviceIsSeenByTheReaderAsGone) {
     connectQuietly(kPortToUnpluggedDevice);
-    const serial::PortHandle port = useSerial::linkState.portHandle;
-    uint32_t waiting = 0;
-    ASSERT_TRUE(platform.countWaitingBytes(port, waiting));
+    pauses.clear();
+    ConsoleCapture console;
     if (!test_ports::unplugPair(kPortToUnpluggedDevice, kDataWaitMs)) {
         GTEST_SKIP() << "no harness to unplug " << kPortToUnpluggedDevice << " (tests/windows/wine_sandbox.py)";
     }
-
-    EXPECT_TRUE(platform.waitForInput(port, kDataWaitMs)) << "a gone device wakes the wait";
-    EXPECT_FALSE(platform.countWaitingBytes(port, waiting));
-    const uint32_t code = platform.lastErrorCode();
+    ASSERT_TRUE(waitForLink(link, [](const LinkSnapshot& s) { return s.awaitingDevice; }, kDataWaitMs))
+        << console.err();
+    // Some attempts to open the name again, all in vain, and silent.
+    ASSERT_TRUE(waitForLink(link, [&](const LinkSnapshot&) { return pauses.readerPauses().size() >= 6; }));
+    ASSERT_TRUE(link.snapshot().awaitingDevice) << console.err();
+    const std::string line = console.err();
+    const std::string start = "useSerial:: Failed to clear comm error. Error code: ";
+    ASSERT_EQ(line.rfind(start, 0), 0u) << line;
+    ASSERT_EQ(line.find('\n'), line.size() - 1) << "one line: " << line;
+    const uint32_t code = static_cast<uint32_t>(std::stoul(line.substr(start.size())));
     EXPECT_TRUE(platform.meansDeviceGone(code)) << "code " << code;
-    {
-        ConsoleCapture console;
-        char buffer[256];
-        EXPECT_FALSE(useSerial().readData(buffer, sizeof(buffer)));
-        EXPECT_EQ(console.err().rfind("useSerial:: Failed to clear comm error. Error code: " + std::to_string(code), 0),
-                  0u)
-            << console.err();
-    }
+    EXPECT_EQ(console.out(), "");
+    const LinkSnapshot waiting = link.snapshot();
+    EXPECT_TRUE(waiting.connected);
+    EXPECT_EQ(waiting.port, serial::kNoPort);
+    for (const uint32_t pause : pauses.readerPauses()) EXPECT_EQ(pause, 500u);
+    EXPECT_TRUE(pauses.windowSleeps().empty());
 }
 
 TEST(WindowsPlatform, DeviceGoneCodesAreTheUnpluggedOnes) {
