@@ -82,10 +82,14 @@ public:
     }
     bool write(serial::PortHandle, const void*, uint32_t) override { return true; }
     uint32_t lastErrorCode() override { return 0; }
+    uint32_t currentErrorCode() override { return 0; }
+    bool meansPortHeld(uint32_t) override { return false; }
+    std::string openFailureAdvice(const std::string&, uint32_t) override { return std::string(); }
+    bool setModemLines(serial::PortHandle, bool, bool) override { return true; }
     std::string errorText(uint32_t) override { return std::string(); }
     void sleepMs(uint32_t) override {}
     std::unique_ptr<serial::ReaderWake> makeReaderWake() override { return std::make_unique<Wake>(*this); }
-    serial::InputWait awaitInput(serial::PortHandle, serial::ReaderWake& wake, std::string&) override {
+    serial::InputWait awaitInput(serial::PortHandle, serial::ReaderWake& wake, uint32_t, std::string&) override {
         std::unique_lock<std::mutex> lock(mutex_);
         readerWaiting_ = true;
         changed_.notify_all();

@@ -357,7 +357,8 @@ RunFigures measure(uint32_t rate) {
     serial::LinuxSerialPlatform platform(config);
     FrameWake wake;
     useSerial link(platform);
-    link.setReceiveWake([&wake] { wake.post(); });
+    // As the program's: at most one wake-up a 60 Hz frame.
+    link.setReceiveWake([&wake] { wake.post(); }, std::chrono::milliseconds(16));
     auto state = std::make_unique<MonitorState>(link);
     std::string console;
     const test_support::DeviceEnd monitorDevice(monitorPair.devicePath()), plainDevice(plainPair.devicePath());

@@ -64,13 +64,14 @@ class ObservedPlatform : public Platform {
 public:
     using Platform::Platform;
 
-    serial::InputWait awaitInput(serial::PortHandle port, serial::ReaderWake& wake, std::string& taken) override {
+    serial::InputWait awaitInput(serial::PortHandle port, serial::ReaderWake& wake, uint32_t timeoutMs,
+                                 std::string& taken) override {
         {
             std::lock_guard<std::mutex> lock(mutex_);
             ++waitsBegun_;
         }
         changed_.notify_all();
-        const serial::InputWait outcome = Platform::awaitInput(port, wake, taken);
+        const serial::InputWait outcome = Platform::awaitInput(port, wake, timeoutMs, taken);
         if (outcome == serial::InputWait::Ready) {
             std::unique_lock<std::mutex> lock(mutex_);
             const uint64_t release = releases_;

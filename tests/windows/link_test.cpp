@@ -249,7 +249,7 @@ TEST_F(WindowsLinkTest, TheReadersWaitEndsWithAByteOrWithItsWake) {
         wake->signal();
     });
     const uint64_t start = platform.nowMs();
-    EXPECT_EQ(platform.awaitInput(port, *wake, taken), serial::InputWait::Woken);
+    EXPECT_EQ(platform.awaitInput(port, *wake, serial::kWaitForever, taken), serial::InputWait::Woken);
     waker.join();
     EXPECT_GE(platform.nowMs() - start, 150u);
     EXPECT_EQ(taken, "");
@@ -257,7 +257,7 @@ TEST_F(WindowsLinkTest, TheReadersWaitEndsWithAByteOrWithItsWake) {
     // A byte ends the wait; the wait keeps it, and what came with it still waits.
     const auto fresh = platform.makeReaderWake();
     ASSERT_TRUE(device.writeAll("abc"));
-    EXPECT_EQ(platform.awaitInput(port, *fresh, taken), serial::InputWait::Ready);
+    EXPECT_EQ(platform.awaitInput(port, *fresh, serial::kWaitForever, taken), serial::InputWait::Ready);
     EXPECT_EQ(taken, "a");
     ASSERT_TRUE(waitUntilWaiting(port, 2));
     char rest[8];
