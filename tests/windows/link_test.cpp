@@ -306,7 +306,7 @@ TEST(WindowsReader, ReadsWhileTheWindowPauses) {
             woken = true;
         }
         changed.notify_all();
-    });
+    }, std::chrono::milliseconds(0));
     {
         ConsoleCapture quiet;
         link.connect(kPort, 9600);
@@ -317,7 +317,7 @@ TEST(WindowsReader, ReadsWhileTheWindowPauses) {
     link.disconnect();
 }
 
-TEST_F(WindowsLinkTest, AMissingPortFailsWithFileNotFound) {
+TEST_F(WindowsLinkTest, AMissingPortFailsWithFileNotFoundAndSaysSo) {
     EXPECT_EQ(platform.openExclusive("COM9"), serial::kNoPort);
     EXPECT_EQ(platform.lastErrorCode(), static_cast<uint32_t>(ERROR_FILE_NOT_FOUND));
     const std::string text = platform.errorText(ERROR_FILE_NOT_FOUND);
@@ -325,10 +325,12 @@ TEST_F(WindowsLinkTest, AMissingPortFailsWithFileNotFound) {
     EXPECT_EQ(text.find_last_not_of(" \t\r\n"), text.size() - 1) << "the line end is trimmed: [" << text << "]";
     EXPECT_EQ(platform.errorText(0x2000FFFFu), "Unknown error 536936447");
 
+    // Missing is not "in use": the system's own reason, the second line's code read anew.
     ConsoleCapture console;
     link.connect("COM9", 9600);
-    EXPECT_EQ(console.err(), "useSerial:: Selected COM port is already in use\n");
-    EXPECT_EQ(console.out(), "");
+    EXPECT_EQ(console.err(), "");
+    EXPECT_EQ(console.out(), "userSerial::Failed to open serial port with error code 2: " + text +
+                                 "\nuserSerial::Failed to create handle to serial port: 2\n");
     EXPECT_FALSE(link.snapshot().connected);
 }
 
