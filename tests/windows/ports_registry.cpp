@@ -14,6 +14,13 @@ bool failed(uint32_t& errorCode) {
     return false;
 }
 
+std::wstring wideText(const std::string& text) {
+    const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring wide(static_cast<size_t>(length), L'\0');
+    if (length > 0) MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &wide[0], length);
+    return wide;
+}
+
 }  // namespace
 
 bool registerPort(const std::string& friendlyName, uint32_t& errorCode) {
@@ -24,9 +31,10 @@ bool registerPort(const std::string& friendlyName, uint32_t& errorCode) {
     bool done = SetupDiCreateDeviceInfoA(set, "PORTS", &GUID_DEVCLASS_PORTS, nullptr, nullptr, DICD_GENERATE_ID,
                                          &device);
     if (done && !friendlyName.empty()) {
-        const auto* bytes = reinterpret_cast<const BYTE*>(friendlyName.c_str());
-        done = SetupDiSetDeviceRegistryPropertyA(set, &device, SPDRP_FRIENDLYNAME, bytes,
-                                                 static_cast<DWORD>(friendlyName.size() + 1));
+        const std::wstring name = wideText(friendlyName);
+        const auto* bytes = reinterpret_cast<const BYTE*>(name.c_str());
+        done = SetupDiSetDeviceRegistryPropertyW(set, &device, SPDRP_FRIENDLYNAME, bytes,
+                                                 static_cast<DWORD>((name.size() + 1) * sizeof(wchar_t)));
     }
     done = done && SetupDiRegisterDeviceInfo(set, &device, 0, nullptr, nullptr, nullptr);
     if (!done) failed(errorCode);

@@ -1,23 +1,42 @@
 // register-ports: replaces the devices of the Ports class with one device for each
 // friendly name given ("-" registers one without a friendly name).
 //     register-ports "Virtual Serial Port (COM1)" "Printer Port (LPT1)"
+#include <windows.h>
+
 #include <cstdio>
 #include <string>
 
 #include "ports_registry.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+// The names as given, whatever the code page: main's narrow arguments have lost what it lacks.
+std::string utf8Text(const wchar_t* text) {
+    const int length = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    std::string bytes(static_cast<size_t>(length > 0 ? length : 1), '\0');
+    if (length > 0) WideCharToMultiByte(CP_UTF8, 0, text, -1, &bytes[0], length, nullptr, nullptr);
+    bytes.pop_back();
+    return bytes;
+}
+
+}  // namespace
+
+int main() {
+    int count = 0;
+    LPWSTR* arguments = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (arguments == nullptr) return 1;
     uint32_t code = 0;
     if (!test_ports::removeAllPorts(code)) {
         std::fprintf(stderr, "register-ports: cannot remove the old devices: error %u\n", code);
         return 1;
     }
-    for (int index = 1; index < argc; ++index) {
-        const std::string name = argv[index];
+    for (int index = 1; index < count; ++index) {
+        const std::string name = utf8Text(arguments[index]);
         if (!test_ports::registerPort(name == "-" ? std::string() : name, code)) {
-            std::fprintf(stderr, "register-ports: cannot register %s: error %u\n", argv[index], code);
+            std::fprintf(stderr, "register-ports: cannot register %s: error %u\n", name.c_str(), code);
             return 1;
         }
     }
+    LocalFree(arguments);
     return 0;
 }
