@@ -13,23 +13,16 @@
 #include <string>
 #include <vector>
 
+#include "wide_text.h"
+
 namespace {
+
+using test_text::utf8;
 
 constexpr DWORD kWaitMs = 30000;
 constexpr DWORD kStepMs = 50;
 // Wide enough that no line of the program wraps.
 constexpr COORD kConsoleSize{1024, 300};
-
-std::string utf8(const std::wstring& text) {
-    const int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                                           nullptr, nullptr);
-    std::string bytes(static_cast<size_t>(length > 0 ? length : 0), '\0');
-    if (length > 0) {
-        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &bytes[0], length, nullptr,
-                            nullptr);
-    }
-    return bytes;
-}
 
 // The console's lines, without the blanks that fill each one to the buffer's width.
 std::string consoleText() {

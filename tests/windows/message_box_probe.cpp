@@ -10,23 +10,16 @@
 #include <cstdio>
 #include <string>
 
+#include "wide_text.h"
+
 namespace {
+
+using test_text::utf8;
 
 constexpr DWORD kWaitMs = 30000;
 constexpr DWORD kStepMs = 50;
 // The window class of dialog boxes, message boxes among them.
 constexpr const wchar_t* kDialogClass = L"#32770";
-
-std::string utf8(const std::wstring& text) {
-    const int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                                           nullptr, nullptr);
-    std::string bytes(static_cast<size_t>(length), '\0');
-    if (length > 0) {
-        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &bytes[0], length, nullptr,
-                            nullptr);
-    }
-    return bytes;
-}
 
 // The box's text is its one static control with text; the icon's has none.
 BOOL CALLBACK collectStaticText(HWND child, LPARAM found) {

@@ -6,19 +6,14 @@
 #include <devguid.h>
 #include <setupapi.h>
 
+#include "wide_text.h"
+
 namespace test_ports {
 namespace {
 
 bool failed(uint32_t& errorCode) {
     errorCode = GetLastError();
     return false;
-}
-
-std::wstring wideText(const std::string& text) {
-    const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring wide(static_cast<size_t>(length), L'\0');
-    if (length > 0) MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &wide[0], length);
-    return wide;
 }
 
 }  // namespace
@@ -31,7 +26,7 @@ bool registerPort(const std::string& friendlyName, uint32_t& errorCode) {
     bool done = SetupDiCreateDeviceInfoA(set, "PORTS", &GUID_DEVCLASS_PORTS, nullptr, nullptr, DICD_GENERATE_ID,
                                          &device);
     if (done && !friendlyName.empty()) {
-        const std::wstring name = wideText(friendlyName);
+        const std::wstring name = test_text::wide(friendlyName);
         const auto* bytes = reinterpret_cast<const BYTE*>(name.c_str());
         done = SetupDiSetDeviceRegistryPropertyW(set, &device, SPDRP_FRIENDLYNAME, bytes,
                                                  static_cast<DWORD>((name.size() + 1) * sizeof(wchar_t)));

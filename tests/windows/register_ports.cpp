@@ -7,19 +7,7 @@
 #include <string>
 
 #include "ports_registry.h"
-
-namespace {
-
-// The names as given, whatever the code page: main's narrow arguments have lost what it lacks.
-std::string utf8Text(const wchar_t* text) {
-    const int length = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    std::string bytes(static_cast<size_t>(length > 0 ? length : 1), '\0');
-    if (length > 0) WideCharToMultiByte(CP_UTF8, 0, text, -1, &bytes[0], length, nullptr, nullptr);
-    bytes.pop_back();
-    return bytes;
-}
-
-}  // namespace
+#include "wide_text.h"
 
 int main() {
     int count = 0;
@@ -31,7 +19,8 @@ int main() {
         return 1;
     }
     for (int index = 1; index < count; ++index) {
-        const std::string name = utf8Text(arguments[index]);
+        // The names as given, whatever the code page: main's narrow arguments lose what it lacks.
+        const std::string name = test_text::utf8(arguments[index]);
         if (!test_ports::registerPort(name == "-" ? std::string() : name, code)) {
             std::fprintf(stderr, "register-ports: cannot register %s: error %u\n", name.c_str(), code);
             return 1;
