@@ -12,8 +12,8 @@ namespace {
 
 constexpr const char* kNeed = "Serial Monitor needs OpenGL 3.0 or later";
 
-// GLFW's error callback takes no context, so its last report waits here. GLFW may call
-// it from the link's reader too (glfwPostEmptyEvent), hence the lock.
+// GLFW's error callback takes no context, so its last report waits here. GLFW calls it
+// on the thread of the failing call, and glfwPostEmptyEvent may come from any thread.
 struct GlfwErrors {
     std::mutex lock;
     std::string latest;

@@ -33,6 +33,11 @@ void openOnConsole(DWORD stream, int fd) {
     SetStdHandle(stream, reinterpret_cast<HANDLE>(_get_osfhandle(fd)));
 }
 
+// The prompt is back as soon as a windowed program starts, so a Ctrl+C or Ctrl+Break typed
+// there is meant for the shell; the console would pass it to this program as well, and
+// end it.
+BOOL WINAPI ignoreInterrupts(DWORD event) { return event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT; }
+
 bool isConsole(HANDLE handle) {
     DWORD mode = 0;
     return GetConsoleMode(handle, &mode) != 0;
@@ -55,6 +60,7 @@ void prepareStandardDescriptors() {
     const bool errorGiven = given(STD_ERROR_HANDLE);
     // Started from the Start menu or Explorer there is no console to attach to.
     if ((outputGiven && errorGiven) || !AttachConsole(ATTACH_PARENT_PROCESS)) return;
+    SetConsoleCtrlHandler(ignoreInterrupts, TRUE);
     if (!outputGiven) openOnConsole(STD_OUTPUT_HANDLE, 1);
     if (!errorGiven) openOnConsole(STD_ERROR_HANDLE, 2);
 }
