@@ -31,7 +31,7 @@ void DroppingOutputBuffer::writePending() {
     const char* next = pbase();
     size_t left = static_cast<size_t>(pptr() - pbase());
     while (left > 0) {
-        const ssize_t written = write(fd_, next, left);
+        const long written = writeDescriptor(fd_, next, left);
         if (written > 0) {
             next += written;
             left -= static_cast<size_t>(written);

@@ -37,12 +37,13 @@ int main(int, char**) {
     ImGui::CreateContext();
     ImGui::GetIO().IniFilename = nullptr;
 
-    if (!glfwInit()) return 1;
+    watchGlfwErrors();
+    if (!glfwInit()) failWindowStartup();
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
     glfwWindowHint(GLFW_SCALE_TO_MONITOR, GLFW_TRUE);
     GLFWwindow* window = glfwCreateWindow(kWindowWidth, kWindowHeight, kWindowTitle, nullptr, nullptr);
-    if (window == nullptr) return 1;
+    if (window == nullptr) failWindowStartup();
     watchContentScale(window, kWindowWidth, kWindowHeight);
     glfwSetWindowAttrib(window, GLFW_RESIZABLE, GLFW_FALSE);
     setWindowIcon(window);

@@ -36,3 +36,5 @@ void prepareStandardDescriptors() {
     openClosedStandardDescriptors();
     ignoreBrokenPipes();
 }
+
+long writeDescriptor(int fd, const char* bytes, size_t count) { return write(fd, bytes, count); }

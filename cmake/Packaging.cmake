@@ -57,9 +57,22 @@ install(FILES ${PROJECT_SOURCE_DIR}/packaging/serial-monitor.svg
   DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 install(FILES ${packaging_out}/serial-monitor.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 # Debian looks for a package's licence in /usr/share/doc/<package>/copyright, and for the
-# changelog of a native package beside it.
-install(FILES ${PROJECT_SOURCE_DIR}/LICENSE
-  DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/serial-monitor RENAME copyright)
+# changelog of a native package beside it. The binary holds Dear ImGui, linked statically from
+# libimgui-dev, so its copyright and licences follow the program's own, as that package states them.
+set(SERIAL_MONITOR_IMGUI_COPYRIGHT /usr/share/doc/libimgui-dev/copyright
+  CACHE FILEPATH "Dear ImGui's copyright file (Debian package libimgui-dev)")
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE own_licence)
+file(READ ${SERIAL_MONITOR_IMGUI_COPYRIGHT} imgui_copyright)
+file(WRITE ${packaging_out}/copyright "${own_licence}
+------------------------------------------------------------------------------
+
+serial-monitor links Dear ImGui statically, with the parts of stb that Dear ImGui includes.
+Their copyright and licences, as the Debian package libimgui-dev states them:
+
+${imgui_copyright}")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+  ${PROJECT_SOURCE_DIR}/LICENSE ${SERIAL_MONITOR_IMGUI_COPYRIGHT})
+install(FILES ${packaging_out}/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/serial-monitor)
 install(FILES ${packaging_out}/changelog.gz DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/serial-monitor)
 
 set(SERIAL_MONITOR_PACKAGE_MAINTAINER "Serial Monitor developers <serial-monitor@example.org>"

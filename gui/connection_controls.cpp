@@ -20,12 +20,13 @@ void notePortEntry(MonitorState& state, bool lastItemHovered) {
 }
 
 bool portItemGetter(void* data, int index, const char** outText) {
-    const PortGetterData& getter = *static_cast<const PortGetterData*>(data);
+    PortGetterData& getter = *static_cast<PortGetterData*>(data);
     if (index < 0 || static_cast<size_t>(index) >= getter.ports->size()) {
         *outText = "<Unknown>";
         return true;
     }
-    *outText = (*getter.ports)[static_cast<size_t>(index)].c_str();
+    getter.label = portLabel((*getter.ports)[static_cast<size_t>(index)]);
+    *outText = getter.label.c_str();
     notePortEntry(*getter.state, ImGui::IsItemHovered(0));
     return true;
 }

@@ -21,11 +21,13 @@ constexpr uint32_t kFirstRefreshPauseMs = 500;
 struct PortGetterData {
     const std::vector<std::string>* ports;
     MonitorState* state;
+    // The text last handed out: the combo draws it before it asks for the next.
+    std::string label = std::string();
 };
 
 // Item text function of the port combo, as ImGui::Combo expects; data is a
-// PortGetterData. "<Unknown>" for an index outside the list. Logs the choice when
-// the combo was pressed and the choice changed since.
+// PortGetterData. The entry's portLabel, or "<Unknown>" for an index outside the list.
+// Logs the choice when the combo was pressed and the choice changed since.
 bool portItemGetter(void* data, int index, const char** outText);
 
 // The getter's log: called before each entry is drawn, with whether the item drawn

@@ -8,6 +8,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cwchar>
+
+#include "serial/device_text.h"
+#include "text/utf8_text.h"
 
 namespace serial {
 namespace {
@@ -243,8 +247,23 @@ bool WindowsSerialPlatform::meansDeviceGone(uint32_t code) {
     }
 }
 
+namespace {
+
+// The friendly-name buffer: at most kFriendlyNameMaxBytes characters and the zero.
+constexpr size_t kFriendlyNameBufferChars = kFriendlyNameMaxBytes + 1;
+
+std::string utf8Text(const wchar_t* text, size_t length) {
+    const int size = static_cast<int>(length);
+    const int bytes = WideCharToMultiByte(CP_UTF8, 0, text, size, nullptr, 0, nullptr, nullptr);
+    std::string converted(static_cast<size_t>(std::max(bytes, 0)), '\0');
+    if (bytes > 0) WideCharToMultiByte(CP_UTF8, 0, text, size, &converted[0], bytes, nullptr, nullptr);
+    return converted;
+}
+
+}  // namespace
+
 bool WindowsSerialPlatform::enumerate(std::vector<EnumeratedDevice>& devices) {
-    HDEVINFO set = SetupDiGetClassDevsA(&GUID_DEVCLASS_PORTS, nullptr, nullptr, DIGCF_PRESENT);
+    HDEVINFO set = SetupDiGetClassDevsW(&GUID_DEVCLASS_PORTS, nullptr, nullptr, DIGCF_PRESENT);
     if (set == INVALID_HANDLE_VALUE) return failWithLastError();
     devices.clear();
     SP_DEVINFO_DATA record{};
@@ -253,12 +272,16 @@ bool WindowsSerialPlatform::enumerate(std::vector<EnumeratedDevice>& devices) {
     // ERROR_NO_MORE_ITEMS.
     for (DWORD index = 0; SetupDiEnumDeviceInfo(set, index, &record); ++index) {
         EnumeratedDevice device;
-        char name[kFriendlyNameBufferBytes] = {};
-        if (SetupDiGetDeviceRegistryPropertyA(set, &record, SPDRP_FRIENDLYNAME, nullptr,
+        // The wide call: the ANSI one turns what the code page lacks into '?', and a
+        // localised name ("USB-Serielles Gerät (COM1)") would lose its letters.
+        wchar_t name[kFriendlyNameBufferChars] = {};
+        if (SetupDiGetDeviceRegistryPropertyW(set, &record, SPDRP_FRIENDLYNAME, nullptr,
                                               reinterpret_cast<BYTE*>(name), sizeof(name), nullptr)) {
             device.hasFriendlyName = true;
             // A name stored without its zero still ends inside the buffer.
-            device.friendlyName.assign(name, strnlen(name, kFriendlyNameMaxBytes));
+            const std::string text = utf8Text(name, wcsnlen(name, kFriendlyNameBufferChars - 1));
+            // A driver's name is shown and logged as a device's own strings are on Linux.
+            device.friendlyName = utf8Prefix(safeDescription(text), kFriendlyNameMaxBytes);
         } else {
             device.errorCode = GetLastError();
         }

@@ -167,51 +167,13 @@ bool naturalLess(const std::string& a, const std::string& b) {
     return a < b;  // equal by value, as "ttyS01" and "ttyS1": any fixed order
 }
 
-namespace {
-
-// C0 controls, DEL, and the C1 controls, which a terminal may act on as well.
-bool isControlCharacter(const std::string& text, size_t at, size_t length) {
-    const auto byte = static_cast<unsigned char>(text[at]);
-    if (length == 1) return byte < 0x20 || byte == 0x7F;
-    return length == 2 && byte == 0xC2 && static_cast<unsigned char>(text[at + 1]) <= 0x9F;
-}
-
-}  // namespace
-
-std::string safeDescription(const std::string& text) {
-    std::string safe;
-    bool blankPending = false;
-    for (size_t at = 0; at < text.size();) {
-        const size_t length = utf8SequenceLength(text.data() + at, text.size() - at);
-        const size_t taken = length == 0 ? 1 : length;
-        if (length != 0 && (text[at] == ' ' || isControlCharacter(text, at, length))) {
-            blankPending = !safe.empty();
-        } else {
-            if (blankPending) safe += ' ';
-            blankPending = false;
-            if (length == 0) {
-                safe += '?';
-            } else {
-                safe.append(text, at, length);
-            }
-        }
-        at += taken;
-    }
-    return safe;
-}
-
 std::string friendlyPortName(const std::string& description, const std::string& devicePath,
                              const std::string& alias) {
     // The node leads: a closed port box shows only the start of the entry.
     const std::string head = devicePath + " - " + description;
     const std::string group = " (" + alias + ")";
     if (group.size() >= kFriendlyNameMaxBytes) return (head + group).substr(0, kFriendlyNameMaxBytes);
-    size_t room = std::min(head.size(), kFriendlyNameMaxBytes - group.size());
-    // Never cut a UTF-8 sequence in two.
-    if (room < head.size()) {
-        while (room > 0 && (static_cast<unsigned char>(head[room]) & 0xC0) == 0x80) --room;
-    }
-    return head.substr(0, room) + group;
+    return utf8Prefix(head, kFriendlyNameMaxBytes - group.size()) + group;
 }
 
 bool discoverSerialPorts(const std::string& sysRoot, const std::string& devRoot,

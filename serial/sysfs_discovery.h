@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "serial/device_text.h"
+
 namespace serial {
 
 struct DiscoveredPort {
@@ -20,11 +22,6 @@ struct DiscoveredPort {
 // False, with errno in errorCode, when <sysRoot>/class/tty cannot be read.
 bool discoverSerialPorts(const std::string& sysRoot, const std::string& devRoot,
                          std::vector<DiscoveredPort>& ports, int& errorCode);
-
-// A string that a device chose for itself, made safe to show and to log on one line:
-// control characters become a blank, runs of blanks fold into one, blanks at either end
-// go, and a byte that is not part of well-formed UTF-8 becomes '?'. Valid UTF-8 is kept.
-std::string safeDescription(const std::string& text);
 
 // "ttyS2" before "ttyS10": runs of digits compare by value.
 bool naturalLess(const std::string& a, const std::string& b);

@@ -29,3 +29,10 @@ size_t utf8SequenceLength(const char* text, size_t available) {
     }
     return length;
 }
+
+std::string utf8Prefix(const std::string& text, size_t maxBytes) {
+    if (text.size() <= maxBytes) return text;
+    size_t end = maxBytes;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    return text.substr(0, end);
+}

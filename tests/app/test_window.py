@@ -92,16 +92,39 @@ class WindowTest(unittest.TestCase):
         status, _, err = program.close()
         self.assertEqual(status, 0, err)
 
-    def test_without_opengl_exits_1_silently(self):
-        with x_display.VirtualDisplay(extra_args=["-extension", "GLX"]) as no_gl:
-            result = subprocess.run([PROGRAM], env=no_gl.env(), capture_output=True, timeout=30)
-        self.assertEqual((result.returncode, result.stdout, result.stderr), (1, b"", b""))
-
-    def test_without_a_display_exits_1_silently(self):
-        environment = {k: v for k, v in os.environ.items() if k != "DISPLAY"}
+    def failed_start(self, environment):
+        """(status, standard output, lines of standard error) of a start that fails."""
         result = subprocess.run([PROGRAM], env=environment, capture_output=True, timeout=30)
-        self.assertEqual((result.returncode, result.stdout, result.stderr), (1, b"", b""))
+        return result.returncode, result.stdout, result.stderr.decode().splitlines()
 
+    def test_without_a_window_with_opengl_3_the_line_gives_glfws_reason(self):
+        no_display = {k: v for k, v in os.environ.items() if k != "DISPLAY"}
+        cases = (("no display", None, no_display, "DISPLAY"),
+                 ("a display without GLX", ["-extension", "GLX"], None, "GLX extension"),
+                 ("Mesa capped at OpenGL 2.1", [], {"MESA_GL_VERSION_OVERRIDE": "2.1"}, "create context"))
+        for what, server_args, environment, reason in cases:
+            with self.subTest(what):
+                if server_args is None:
+                    status, out, err = self.failed_start(environment)
+                else:
+                    with x_display.VirtualDisplay(extra_args=server_args) as display:
+                        status, out, err = self.failed_start(display.env(**(environment or {})))
+                self.assertEqual((status, out, len(err)), (1, b"", 1), err)
+                self.assertRegex(err[0], "^Serial Monitor needs OpenGL 3.0 or later and could not open "
+                                         f"its window: .*{reason}")
+
+    def test_a_failing_opengl_step_after_the_window_keeps_its_line(self):
+        # The shims make the step fail as a broken driver would (gl_fault_shim.cpp).
+        cases = (("the entry points", "GL_FAULT_ENTRY_POINTS_SHIM", "unable to context to OpenGL"),
+                 ("the renderer backend", "GL_FAULT_RENDERER_LOADER_SHIM", "unable to initialise the GUI backends"))
+        for what, shim, line in cases:
+            with self.subTest(what):
+                # A sanitizer's runtime would refuse to come after the shim.
+                environment = self.display.env(LD_PRELOAD=os.environ[shim],
+                                               ASAN_OPTIONS="verify_asan_link_order=0")
+                status, out, err = self.failed_start(environment)
+                self.assertEqual((status, out), (1, b""), err)
+                self.assertEqual(err[-1:], [line])
 
 if __name__ == "__main__":
     unittest.main()

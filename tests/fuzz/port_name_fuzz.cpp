@@ -1,5 +1,5 @@
 // Any text as a list entry, and as a device description: the device name cut out of an
-// entry is always part of it and starts with "COM", and a friendly name built from any
+// entry is always part of it and starts with "COM", and the port box's label leads with it, and a friendly name built from any
 // description stays within 259 bytes and always gives its own alias back. A description
 // made safe holds no control character and only well-formed UTF-8, also once cut.
 #include <cstdint>
@@ -21,6 +21,9 @@ void checkEntry(const std::string& entry) {
     const std::vector<std::string> list{entry};
     const std::string name = portNameFromEntry(0, list);
     require(portNameFromEntry(-1, list).empty() && portNameFromEntry(1, list).empty());
+    // The port box shows the entry as it is or led by the name that connect opens.
+    const std::string label = portLabel(entry);
+    require(label == entry || (!name.empty() && label.compare(0, name.size(), name) == 0));
     if (entry.find("COM") == std::string::npos) {
         require(name.empty());
         return;

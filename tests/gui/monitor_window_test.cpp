@@ -8,6 +8,7 @@
 #include "fake_link.h"
 #include "gui/monitor_window.h"
 #include "headless_gui.h"
+#include "serial/port_list.h"
 
 namespace {
 
@@ -36,7 +37,8 @@ protected:
 
     void choosePort(int index) {
         clickOn("COM Port");
-        gui.click(gui.comboEntryId(index, com_ports_list[static_cast<size_t>(index)].c_str()));
+        // The popup's entries are their labels.
+        gui.click(gui.comboEntryId(index, portLabel(com_ports_list[static_cast<size_t>(index)]).c_str()));
         gui.frame();
     }
 
@@ -118,7 +120,7 @@ TEST_F(MonitorWindow, ChoosingThePortLogsItsIndexOnceAndTheSameChoiceAgainNothin
     gui.frames(2);
     EXPECT_EQ(state.selectedPort, 3);
     EXPECT_EQ(console.out(), "COM Port3\n");
-    EXPECT_NE(gui.glyphsDrawnBy(gui.monitorWindow()).find("USBSerial(COM4)COMPort"), std::string::npos);
+    EXPECT_NE(gui.glyphsDrawnBy(gui.monitorWindow()).find("COM4-USBSerialCOMPort"), std::string::npos);
     console.clear();
     choosePort(3);
     gui.frames(2);

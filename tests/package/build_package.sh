@@ -82,7 +82,14 @@ root = tree.parse(sys.argv[1]).getroot()
 assert root.tag == "{http://www.w3.org/2000/svg}svg", root.tag
 assert root.get("viewBox"), "no viewBox: the icon would not scale"
 PY
-cmp "$source_dir/LICENSE" "$root/usr/share/doc/serial-monitor/copyright" || fail "copyright is not the LICENSE file"
+# The program's own licence first, then that of Dear ImGui, which the binary holds.
+copyright="$root/usr/share/doc/serial-monitor/copyright"
+cmp -n "$(stat -c %s "$source_dir/LICENSE")" "$source_dir/LICENSE" "$copyright" \
+  || fail "copyright does not start with the LICENSE file"
+for line in "Upstream-Name: imgui" "Copyright: 2014-2021 Omar Cornut <omarcornut@gmail.com>" "License: Expat" \
+    "Files: imstb_*.h"; do
+  grep -qxF "$line" "$copyright" || fail "copyright lacks Dear ImGui's line: $line"
+done
 newest=$(gzip -dc "$root/usr/share/doc/serial-monitor/changelog.gz" | head -n 1)
 [[ $newest == "serial-monitor ($version) "* ]] || fail "the changelog's newest entry is not $version: $newest"
 

@@ -121,6 +121,27 @@ TEST(PortNameFromEntry, TakesTheClosingGroupElseTheTextFromTheLastCom) {
     }
 }
 
+TEST(PortLabel, PutsTheNameThatConnectOpensFirst) {
+    const struct {
+        std::string entry;
+        std::string label;
+    } cases[] = {
+        {"USB Serial Device (COM3)", "COM3 - USB Serial Device"},
+        {"USB-Serielles Ger\xc3\xa4t (COM1)", "COM1 - USB-Serielles Ger\xc3\xa4t"},
+        {"COMBO adapter (v2) (COM7)", "COM7 - COMBO adapter (v2)"},
+        {"(COM12)", "COM12"},
+        {"  (COM12)", "COM12"},
+        {"/dev/ttyUSB0 - FT232R USB UART (COM3)", "/dev/ttyUSB0 - FT232R USB UART (COM3)"},
+        {"Adapter (COM4) spare", "Adapter (COM4) spare"},
+        {"Legacy port COM", "Legacy port COM"},
+        {"Printer Port (LPT1)", "Printer Port (LPT1)"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(portLabel(c.entry), c.label) << c.entry;
+    }
+}
+
 TEST(PortNameFromEntry, IndexOutsideTheListGivesEmptyText) {
     const Names list = {"USB Serial Device (COM3)", "Communications Port (COM1)"};
     EXPECT_EQ(portNameFromEntry(-1, list), "");

@@ -62,6 +62,24 @@ TEST_F(WindowsDiscoveryTest, ListsTheSystemsFriendlyNamesThatHoldACom) {
                                  "\nFailed to get friendly name: " + std::to_string(tooBig) + "\n");
 }
 
+TEST_F(WindowsDiscoveryTest, LocalisedNamesArriveAsUtf8AndDriversControlCharactersAsBlanks) {
+    const std::string german = "USB-Serielles Ger\xc3\xa4t (COM1)";
+    const std::string russian = "\xd0\x9f\xd0\xbe\xd1\x80\xd1\x82 USB (COM5)";
+    registerPorts({german, " Bad\tname\r\n\x1b]0;title\x07  here (COM2) ", russian});
+    const std::string cleaned = "Bad name ]0;title here (COM2)";
+
+    ConsoleCapture console;
+    EXPECT_EQ(useSerial().listPorts(), (std::vector<std::string>{german, cleaned, russian}));
+    EXPECT_EQ(console.out(),
+              "Adding device with friendly name: " + german + "\n"
+              "Adding device with friendly name: " + cleaned + "\n"
+              "Adding device with friendly name: " + russian + "\n"
+              "Available port: " + german + "\n"
+              "Available port: " + cleaned + "\n"
+              "Available port: " + russian + "\n"
+              "com_ports_list size: 3\n");
+}
+
 TEST_F(WindowsDiscoveryTest, ANameOfTheWholeBufferIsKept) {
     const std::string longest = std::string(259 - 7, 'N') + "(COM77)";
     registerPorts({longest});

@@ -6,6 +6,8 @@
 #include <devguid.h>
 #include <setupapi.h>
 
+#include "wide_text.h"
+
 namespace test_ports {
 namespace {
 
@@ -24,9 +26,10 @@ bool registerPort(const std::string& friendlyName, uint32_t& errorCode) {
     bool done = SetupDiCreateDeviceInfoA(set, "PORTS", &GUID_DEVCLASS_PORTS, nullptr, nullptr, DICD_GENERATE_ID,
                                          &device);
     if (done && !friendlyName.empty()) {
-        const auto* bytes = reinterpret_cast<const BYTE*>(friendlyName.c_str());
-        done = SetupDiSetDeviceRegistryPropertyA(set, &device, SPDRP_FRIENDLYNAME, bytes,
-                                                 static_cast<DWORD>(friendlyName.size() + 1));
+        const std::wstring name = test_text::wide(friendlyName);
+        const auto* bytes = reinterpret_cast<const BYTE*>(name.c_str());
+        done = SetupDiSetDeviceRegistryPropertyW(set, &device, SPDRP_FRIENDLYNAME, bytes,
+                                                 static_cast<DWORD>((name.size() + 1) * sizeof(wchar_t)));
     }
     done = done && SetupDiRegisterDeviceInfo(set, &device, 0, nullptr, nullptr, nullptr);
     if (!done) failed(errorCode);

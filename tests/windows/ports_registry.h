@@ -8,8 +8,8 @@
 
 namespace test_ports {
 
-// Registers one present device; an empty friendlyName registers one without a
-// friendly name. False with the system's code in errorCode when a call failed.
+// Registers one present device with friendlyName, UTF-8; an empty friendlyName
+// registers one without a friendly name. False with the system's code in errorCode when a call failed.
 bool registerPort(const std::string& friendlyName, uint32_t& errorCode);
 // Removes every registered device of the Ports class.
 bool removeAllPorts(uint32_t& errorCode);

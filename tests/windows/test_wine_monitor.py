@@ -29,7 +29,8 @@ REGISTER_PORTS = os.environ["REGISTER_PORTS_EXE"]
 PREFIX = os.environ["WINE_PREFIX_DIR"]
 ARTIFACTS = os.environ.get("TEST_ARTIFACT_DIR", os.getcwd())
 
-PORT = "Virtual Serial Port (COM1)"
+# A localised name, as a German Windows gives it: it must arrive whole, in UTF-8.
+PORT = "USB-Serielles Gerät (COM1)"
 NOT_A_PORT = "Printer Port (LPT1)"
 INITIAL_HISTORY = "Serial monitor loaded correctly. \n"
 FROM_DEVICE = b"hello from the device\n"

@@ -1,0 +1,13 @@
+// Strings that a device or its driver chose for itself (USB strings on Linux, the
+// friendly names of Windows), made fit for the port box and for one console line.
+#pragma once
+
+#include <string>
+
+namespace serial {
+
+// Control characters become a blank, runs of blanks fold into one, blanks at either end
+// go, and a byte that is not part of well-formed UTF-8 becomes '?'. Valid UTF-8 is kept.
+std::string safeDescription(const std::string& text);
+
+}  // namespace serial
