@@ -67,7 +67,7 @@ def measure(program, register_ports, prefix, runs):
                 connection = Connection(session)
                 pid = session.process.pid
                 with open(f"/proc/{pid}/comm") as comm:
-                    print(f"Measured: process {pid}, {comm.read().strip()}, and its threads.")
+                    name = comm.read().strip()
                 results = []
                 for _ in range(runs):
                     time.sleep(SETTLE_SECONDS)
@@ -77,7 +77,7 @@ def measure(program, register_ports, prefix, runs):
                     figures["idle"] = silent(pid)
                     connection.disconnect()
                     results.append(figures)
-                return results
+                return results, name
             finally:
                 session.kill()
 
@@ -92,8 +92,9 @@ def main():
     prefix = os.path.abspath(options.prefix)
     os.makedirs(prefix, exist_ok=True)
     load_before = desktop_bench.load_average()
-    runs = measure(options.program, options.register_ports, prefix, options.runs)
+    runs, name = measure(options.program, options.register_ports, prefix, options.runs)
     print(f"{options.program}\nunder Wine on Xvfb, COM1 a socat pty in the sandbox of tests/windows/wine_sandbox.py.")
+    print(f"Measured: the process that runs it ({name}), all its threads.")
     print(f"Load average before and after: {load_before} and {desktop_bench.load_average()}.\n")
     desktop_bench.print_table(runs, SECTIONS)
 
