@@ -9,6 +9,7 @@
 #include "app/frame_loop.h"
 #include "app/framebuffer_access.h"
 #include "app/gl_loader.h"
+#include "app/software_gl.h"
 #include "app/window_events.h"
 #include "app/window_icon.h"
 #include "gui/monitor_window.h"
@@ -30,6 +31,7 @@ int main(int, char**) {
     ImGui::CreateContext();
     ImGui::GetIO().IniFilename = nullptr;
 
+    chooseSoftwareRasteriserThreads();
     if (!glfwInit()) return 1;
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
