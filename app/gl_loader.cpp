@@ -16,6 +16,8 @@ bool loadGlFunctions(GlProcLookup lookup, GlFunctions& gl) {
                           resolve(lookup, "glClear", gl.clear) &&
                           resolve(lookup, "glGetString", gl.getString);
     if (!resolved) return false;
+    resolve(lookup, "glScissor", gl.scissor);
+    resolve(lookup, "glReadPixels", gl.readPixels);
     const GLubyte* version = gl.getString(GL_VERSION);
     return version != nullptr && version[0] != '\0';
 }

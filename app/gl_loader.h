@@ -12,8 +12,13 @@ struct GlFunctions {
     void (*clearColor)(GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha) = nullptr;
     void (*clear)(GLbitfield mask) = nullptr;
     const GLubyte* (*getString)(GLenum name) = nullptr;
+    // For painting backgrounds as fills; without them the GUI draws its layers.
+    void (*scissor)(GLint x, GLint y, GLsizei width, GLsizei height) = nullptr;
+    void (*readPixels)(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type,
+                       void* pixels) = nullptr;
 };
 
-// Resolves the entry points of the current context through lookup. False when one is
-// missing or when the context gives no version text (no usable context is current).
+// Resolves the entry points of the current context through lookup. False when one of
+// the first four is missing or when the context gives no version text (no usable
+// context is current); the others may be missing.
 bool loadGlFunctions(GlProcLookup lookup, GlFunctions& gl);

@@ -7,12 +7,12 @@
 #include "app/content_scale.h"
 #include "app/fatal_error.h"
 #include "app/frame_loop.h"
+#include "app/framebuffer_access.h"
 #include "app/gl_loader.h"
 #include "app/software_gl.h"
 #include "app/window_events.h"
 #include "app/window_icon.h"
 #include "gui/monitor_window.h"
-#include "gui/opaque_backgrounds.h"
 #include "gui/use_imgui.h"
 
 namespace {
@@ -21,6 +21,7 @@ constexpr int kWindowWidth = 1280;
 constexpr int kWindowHeight = 720;
 constexpr const char* kWindowTitle = "Ostevan's Serial Monitor - Quillmarsh";
 constexpr const char* kGlslVersion = "#version 130";
+constexpr float kClearColor[4] = {0.45f, 0.55f, 0.60f, 1.00f};
 
 }  // namespace
 
@@ -56,6 +57,7 @@ int main(int, char**) {
     ImGui::GetIO().FontGlobalScale = 2.0f;
     if (!gui.Init(window, kGlslVersion)) failStartup("unable to initialise the GUI backends");
 
+    useFramebufferAccess(framebufferAccessFor(gl, kClearColor));
     drainPortDuringLinkPauses();
     runFrameLoop({window, &events, &gui, &gl, kClearColor});
 

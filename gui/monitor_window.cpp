@@ -4,10 +4,10 @@
 
 #include <string>
 
+#include "gui/background_fill.h"
 #include "gui/connection_controls.h"
 #include "gui/display_text.h"
 #include "gui/layout_scale.h"
-#include "gui/opaque_backgrounds.h"
 #include "gui/receive_history.h"
 #include "gui/same_line_spacer.h"
 #include "gui/send_field_paste.h"
@@ -30,6 +30,9 @@ constexpr float kEolComboWidth = 260;
 constexpr float kSendButtonWidth = 84;
 constexpr const char* kInputTooltip = "Press ENTER to send the text over serial";
 constexpr const char* kCopyHistoryLabel = "Copy history";
+
+// A background that a fill has painted already is drawn transparent: not at all.
+const ImVec4 kPaintedBackground(0, 0, 0, 0);
 
 ItemObserver itemObserver = nullptr;
 
@@ -76,7 +79,16 @@ void drawTopRow(MonitorState& state) {
     noteItem();
 }
 
+// The text lies on two layers of the frame colour, the child's own background and a
+// rectangle over it: the dark style's frame colour is translucent.
 void drawHistoryText(const MonitorState& state) {
+    const ImVec2 from = ImGui::GetWindowPos();
+    const ImVec2 size = ImGui::GetWindowSize();
+    const ImVec2 to(from.x + size.x, from.y + size.y);
+    if (!backgroundsFilled()) {
+        ImGui::GetWindowDrawList()->AddRectFilled(from, to, ImGui::GetColorU32(ImGuiCol_ChildBg), 0.0f, 0);
+    }
+    noteHistoryBackground(from, to);
     ImGui::TextWrapped("%s", displayText(state.historyText).c_str());
     // At the end the view follows new text; scrolled up, it stays where the user left it.
     if (ImGui::GetScrollY() >= ImGui::GetScrollMaxY()) ImGui::SetScrollHereY(1.0f);
@@ -91,9 +103,9 @@ void drawHistoryMenu(const MonitorState& state) {
     ImGui::EndPopup();
 }
 
-// background: what the panel's two layers of the frame colour show, as one opaque colour.
-void drawHistoryPanel(MonitorState& state, const ImVec4& background) {
-    ImGui::PushStyleColor(ImGuiCol_ChildBg, background);
+void drawHistoryPanel(MonitorState& state) {
+    const ImVec4 frameColour = ImGui::GetStyle().Colors[ImGuiCol_FrameBg];
+    ImGui::PushStyleColor(ImGuiCol_ChildBg, backgroundsFilled() ? kPaintedBackground : frameColour);
     ImGui::BeginChild("##History", ImVec2(0, -ImGui::GetFrameHeightWithSpacing()), false,
                       ImGuiWindowFlags_HorizontalScrollbar);
     drawHistoryText(state);
@@ -146,15 +158,17 @@ void drawSendRow(MonitorState& state) {
 }  // namespace
 
 void drawMonitorWindow(MonitorState& state) {
-    const OpaqueBackgrounds backgrounds = opaqueBackgrounds(ImGui::GetStyle(), kClearColor);
-    ImGui::PushStyleColor(ImGuiCol_WindowBg, backgrounds.window);
+    if (backgroundsFilled()) ImGui::PushStyleColor(ImGuiCol_WindowBg, kPaintedBackground);
     ImGui::Begin("##Monitor", nullptr, kMonitorWindowFlags);
-    ImGui::PopStyleColor(1);
+    if (backgroundsFilled()) ImGui::PopStyleColor(1);
+    const ImVec2 windowFrom = ImGui::GetWindowPos();
+    const ImVec2 windowSize = ImGui::GetWindowSize();
+    noteWindowBackground(windowFrom, ImVec2(windowFrom.x + windowSize.x, windowFrom.y + windowSize.y));
     ImGui::SetWindowPos(ImVec2(0, 0), 0);
     ImGui::SetWindowSize(scaled(kMonitorWindowSize), 0);
     if (state.refreshPending) firstFrameRefresh(state);
     drawTopRow(state);
-    drawHistoryPanel(state, backgrounds.history);
+    drawHistoryPanel(state);
     receiveStep(state);
     drawSendRow(state);
     ImGui::End();
