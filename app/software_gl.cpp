@@ -7,7 +7,8 @@
 
 namespace {
 
-// Measured at 1280x720 while receiving 200,000 B/s on a 15-thread machine.
+// Measured at 1280x720 while a device streams, on 15 hardware threads: the CPU of one
+// thread (0.58 cores against 0.95 with 15), each frame on screen 3 ms sooner than with one.
 constexpr unsigned kRasteriserThreads = 2;
 
 }  // namespace
