@@ -14,6 +14,7 @@
 #include "app/framebuffer_access.h"
 #include "app/gl_loader.h"
 #include "app/program_ending.h"
+#include "app/software_gl.h"
 #include "app/window_events.h"
 #include "app/window_icon.h"
 #include "gui/monitor_state.h"
@@ -37,6 +38,7 @@ int main(int, char**) {
     ImGui::CreateContext();
     ImGui::GetIO().IniFilename = nullptr;
 
+    chooseSoftwareRasteriserThreads();
     watchGlfwErrors();
     if (!glfwInit()) failWindowStartup();
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);

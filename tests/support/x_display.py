@@ -38,6 +38,10 @@ class VirtualDisplay:
     def __exit__(self, *exc):
         end_process(self._server)
 
+    @property
+    def server_pid(self):
+        return self._server.pid
+
     def env(self, **extra):
         environment = dict(os.environ, DISPLAY=self.name)
         environment.update(extra)

@@ -69,7 +69,7 @@ TEST_F(WindowsDiscoveryTest, LocalisedNamesArriveAsUtf8AndDriversControlCharacte
     const std::string cleaned = "Bad name ]0;title here (COM2)";
 
     ConsoleCapture console;
-    EXPECT_EQ(useSerial().listPorts(), (std::vector<std::string>{german, cleaned, russian}));
+    EXPECT_EQ(link.listPorts(), (std::vector<std::string>{german, cleaned, russian}));
     EXPECT_EQ(console.out(),
               "Adding device with friendly name: " + german + "\n"
               "Adding device with friendly name: " + cleaned + "\n"
