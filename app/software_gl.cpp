@@ -1,28 +1,25 @@
 #include "app/software_gl.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <thread>
 
 namespace {
 
-// Measured at 1280x720 while a device streams, on 15 hardware threads: the CPU of one
-// thread (0.58 cores against 0.95 with 15), each frame on screen 3 ms sooner than with one.
-constexpr unsigned kRasteriserThreads = 2;
+// None: the window's own thread rasterises. Measured at 1280x720 on 15 hardware threads,
+// with the port read on a thread of its own: streaming 200,000 B/s 0.29 cores against
+// 0.41 with 2 threads and 0.9 with 15, and each line on screen sooner (p99 9 ms, 13 ms).
+constexpr unsigned kRasteriserThreads = 0;
 
 }  // namespace
 
-std::optional<unsigned> softwareRasteriserThreads(const char* lpNumThreads, const char* galliumDriver,
-                                                  unsigned hardwareThreads) {
+std::optional<unsigned> softwareRasteriserThreads(const char* lpNumThreads, const char* galliumDriver) {
     if (lpNumThreads != nullptr || galliumDriver != nullptr) return std::nullopt;
-    if (hardwareThreads == 0) return kRasteriserThreads;
-    return std::min(kRasteriserThreads, hardwareThreads);
+    return kRasteriserThreads;
 }
 
 void chooseSoftwareRasteriserThreads() {
     const std::optional<unsigned> threads = softwareRasteriserThreads(
-        std::getenv("LP_NUM_THREADS"), std::getenv("GALLIUM_DRIVER"), std::thread::hardware_concurrency());
+        std::getenv("LP_NUM_THREADS"), std::getenv("GALLIUM_DRIVER"));
     if (!threads) return;
     // putenv keeps the text itself, not a copy: it must live as long as the process.
     static char setting[32];

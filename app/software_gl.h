@@ -7,10 +7,8 @@
 #include <optional>
 
 // The thread count to ask for, from the environment's LP_NUM_THREADS and GALLIUM_DRIVER
-// (null when unset) and the machine's hardware threads (0 when unknown); none when the
-// user has set either variable: their choice stands.
-std::optional<unsigned> softwareRasteriserThreads(const char* lpNumThreads, const char* galliumDriver,
-                                                  unsigned hardwareThreads);
+// (null when unset); none when the user has set either variable: their choice stands.
+std::optional<unsigned> softwareRasteriserThreads(const char* lpNumThreads, const char* galliumDriver);
 
 // Sets LP_NUM_THREADS for this process as softwareRasteriserThreads says. Before
 // glfwInit: Mesa reads it when the first context is made.
