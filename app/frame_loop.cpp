@@ -2,6 +2,7 @@
 
 #include <GLFW/glfw3.h>
 
+#include <chrono>
 #include <cstdint>
 
 #include "app/content_scale.h"
@@ -33,6 +34,9 @@ void waitForWork(const FrameSchedule& schedule, bool iconified) {
     }
 }
 
+// While iconified nothing shows the bytes at once: the reader gathers them a while.
+constexpr std::chrono::milliseconds kGatherWhileIconified(8);
+
 // What the window shows that changes without a window event of its own.
 class ShownState {
 public:
@@ -51,6 +55,13 @@ private:
     uint64_t historyRevision_ = 0;
     LinkSnapshot link_;
 };
+
+// Keeps iconified as the window's events tell it, and the reader's pace with it.
+void followIconified(const FrameLoopSetup& setup, bool& iconified) {
+    if (setup.events->iconified() == iconified) return;
+    iconified = setup.events->iconified();
+    setup.state->monitorSerial.setGatherTime(iconified ? kGatherWhileIconified : std::chrono::milliseconds(0));
+}
 
 void drawFrame(const FrameLoopSetup& setup) {
     applyPendingContentScale(setup.window, *setup.gl);
@@ -73,14 +84,16 @@ double displayRefreshPeriod() {
 void runFrameLoop(const FrameLoopSetup& setup) {
     FrameSchedule schedule(displayRefreshPeriod(), kContentPeriod);
     ShownState shown(*setup.state);
+    bool iconified = false;
     while (!glfwWindowShouldClose(setup.window) && !setup.ending->requested()) {
-        waitForWork(schedule, setup.events->iconified());
+        followIconified(setup, iconified);
+        waitForWork(schedule, iconified);
         receiveStep(*setup.state);
         if (setup.events->takeSeen() || contentScaleChangePending()) schedule.noteChange();
         // Also what a frame's own receive step took, after the panel was drawn.
         shown.noteChanges(&schedule);
         const double now = glfwGetTime();
-        if (setup.events->iconified() || !schedule.frameDue(now)) continue;
+        if (iconified || !schedule.frameDue(now)) continue;
         drawFrame(setup);
         schedule.frameDrawn(now);
         if (inputHeldDown()) schedule.noteHeldInput();

@@ -40,9 +40,10 @@ void useSerial::readUntilStopped(serial::PortHandle port) {
         if (gotBytes) handover_.give(std::move(received), arrivalClock_());
         if (outcome == ReadOutcome::Stopped) return;
         const bool restDue = (outcome == ReadOutcome::Done && !gotBytes) || outcome == ReadOutcome::ReadFailed;
+        const uint32_t rest = restDue ? kEmptyWakePauseMs : (gotBytes ? gatherMs_.load() : 0);
         if (outcome == ReadOutcome::DeviceGone) {
             port = awaitDevice(port);
-        } else if (restDue && !platform_.pauseUnlessWoken(wake, kEmptyWakePauseMs)) {
+        } else if (rest > 0 && !platform_.pauseUnlessWoken(wake, rest)) {
             return;
         }
     }

@@ -100,6 +100,10 @@ public:
     // ESP32 and ESP8266 boards and those reset by DTR's edge, without their bootloaders.
     void resetDevice();
 
+    // While nothing shows received bytes at once (the window is iconified), the reader
+    // may let them gather this long after each read, to read less often; 0: none.
+    void setGatherTime(std::chrono::milliseconds time) { gatherMs_ = static_cast<uint32_t>(time.count()); }
+
     const SerialSettings& settings() const { return settings_; }
 
 private:
@@ -141,6 +145,7 @@ private:
     serial::ArrivalClock arrivalClock_;
     std::atomic<bool> dtr_{true};
     std::atomic<bool> rts_{true};
+    std::atomic<uint32_t> gatherMs_{0};
     std::string portName_;  // written only while no reader runs
     int baudRate_ = 0;
     LinkHandover handover_;

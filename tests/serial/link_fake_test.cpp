@@ -294,6 +294,20 @@ TEST_F(FakeLinkTest, AWakeWithNothingWaitingRestsBeforeWaitingAgain) {
     EXPECT_EQ(fake.callCount(PlatformOp::Read), 0u);
 }
 
+TEST_F(FakeLinkTest, WhileNothingShowsThemTheReaderLetsBytesGatherAfterEachRead) {
+    link.setGatherTime(std::chrono::milliseconds(8));
+    connectQuietly("COM3");
+    fake.queueInput("first");
+    ASSERT_TRUE(fake.waitUntilReaderParked());
+    EXPECT_EQ(fake.sleeps(), (Sleeps{1000, 8}));
+    fake.queueInput(" second");
+    ASSERT_TRUE(fake.waitUntilReaderParked());
+    EXPECT_EQ(fake.callCount(PlatformOp::Read), 1u) << "not before the time is up";
+    fake.advanceClock(8);
+    EXPECT_EQ(received(), "first second");
+    EXPECT_EQ(fake.callCount(PlatformOp::Read), 2u);
+}
+
 TEST_F(FakeLinkTest, WriteSendsTheBytesAndAFailureIsLoggedWithoutACode) {
     connectQuietly("COM3");
     {
