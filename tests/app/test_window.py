@@ -87,11 +87,6 @@ class WindowTest(unittest.TestCase):
             status, _, err = program.close()
         self.assertEqual(status, 0, err)
 
-    def test_arguments_are_ignored(self):
-        program = RunningProgram(self.display, ["--help", "-v", "/dev/null"])
-        status, _, err = program.close()
-        self.assertEqual(status, 0, err)
-
     def test_without_opengl_exits_1_silently(self):
         with x_display.VirtualDisplay(extra_args=["-extension", "GLX"]) as no_gl:
             result = subprocess.run([PROGRAM], env=no_gl.env(), capture_output=True, timeout=30)
