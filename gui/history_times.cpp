@@ -14,7 +14,8 @@ void HistoryTimes::note(const char* bytes, size_t count, serial::ArrivalTime arr
     while (bytes < end) {
         const void* lineFeed = std::memchr(bytes, '\n', static_cast<size_t>(end - bytes));
         const char* pieceEnd = lineFeed != nullptr ? static_cast<const char*>(lineFeed) + 1 : end;
-        const auto kept = static_cast<uint64_t>(pieceEnd - bytes) - static_cast<uint64_t>(std::count(bytes, pieceEnd, '\0'));
+        const auto zeros = static_cast<uint64_t>(std::count(bytes, pieceEnd, '\0'));
+        const uint64_t kept = static_cast<uint64_t>(pieceEnd - bytes) - zeros;
         if (kept > 0) {
             if (atLineStart_) lines_.push_back({taken_, arrived});
             taken_ += kept;
@@ -46,8 +47,8 @@ std::string HistoryTimes::stamped(const char* text, uint64_t length) const {
         if (line != lines_.end() && static_cast<int64_t>(line->at) <= taken) {
             shown += serial::arrivalStamp(line->arrived);
         }
-        const void* lineFeed = std::memchr(text + at, '\n', length - at);
-        const uint64_t lineEnd = lineFeed != nullptr ? static_cast<uint64_t>(static_cast<const char*>(lineFeed) - text) + 1 : length;
+        const auto* lineFeed = static_cast<const char*>(std::memchr(text + at, '\n', length - at));
+        const uint64_t lineEnd = lineFeed != nullptr ? static_cast<uint64_t>(lineFeed - text) + 1 : length;
         shown.append(text + at, lineEnd - at);
         at = lineEnd;
     }

@@ -32,7 +32,7 @@ struct MonitorState {
     // The history's menu
     bool showTimestamps = false;  // the history's lines (and the log's) after their arrival times
     bool hexView = false;         // the raw capture as a hex dump instead of the text
-    serial::CaptureSpan hexSpan;  // what the hex view shows, taken in each frame that draws it
+    serial::CaptureSpan hexSpan;  // what the hex view shows: the capture's newest bytes, held while scrolled up
     bool viewSwitched = false;    // the other view was chosen: it starts at its end
 
     // Send line

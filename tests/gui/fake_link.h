@@ -37,7 +37,8 @@ protected:
     std::atomic<int64_t> arrivalMs{-1};
     useSerial link{platform, SerialSettings(), [this] {
                        if (arrivalMs < 0) return std::chrono::system_clock::now();
-                       return serial::ArrivalTime{} + std::chrono::hours(12) + std::chrono::milliseconds(arrivalMs.load());
+                       const auto sinceNoon = std::chrono::milliseconds(arrivalMs.load());
+                       return serial::ArrivalTime{} + std::chrono::hours(12) + sinceNoon;
                    }};
 };
 

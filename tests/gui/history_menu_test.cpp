@@ -240,7 +240,8 @@ TEST_F(HistoryMenu, TheHexViewDrawsOnlyTheRowsInSightAndFollowsTheEnd) {
     gui.scroll(history->Rect().GetCenter(), -1000);
     receive(std::string(72, 'y'), 2);
     EXPECT_EQ(history->Scroll.y, history->ScrollMax.y);
-    EXPECT_EQ(historyRows().back(), "0001046079797979797979797979797979797979yyyyyyyyyyyyyyyy") << "the last row, its 16 bytes whole";
+    EXPECT_EQ(historyRows().back(), "0001046079797979797979797979797979797979yyyyyyyyyyyyyyyy")
+        << "the last row, its 16 bytes whole";
 }
 
 TEST_F(HistoryMenu, ClearEmptiesTheCaptureAsWellAsTheHistory) {
