@@ -14,6 +14,7 @@
 
 #include "console_capture.h"
 #include "fake_link.h"
+#include "gui/capture_controls.h"
 #include "gui/hex_dump.h"
 #include "headless_gui.h"
 #include "menu_marks.h"
@@ -316,6 +317,22 @@ TEST_F(HistoryMenu, StartLoggingLogsToTheDocumentsFolderAndTheItemThenStopsIt) {
     EXPECT_EQ(fileText(path), "a\0b\n12:00:00.003 stamped\n"s);
     ImGuiWindow* closed = openMenu();
     EXPECT_NE(gui.glyphsDrawnBy(closed).find("Startlogging"), std::string::npos);
+}
+
+TEST_F(HistoryMenu, ALogIsNamedAfterThePortsNodeWhereTheListHasOne) {
+    com_ports_list = {"Fake Port (COM1)", "/dev/ttyUSB0 - FT232R USB UART (COM2)"};
+    EXPECT_EQ(logPortName(state), "") << "no port: the file part becomes \"port\"";
+    state.selectedPort = 1;
+    EXPECT_EQ(logPortName(state), "/dev/ttyUSB0");
+    state.selectedPort = 0;
+    EXPECT_EQ(logPortName(state), "COM1");
+    platform.addDevice("COM2", "/dev/ttyUSB0 - FT232R USB UART (COM2)");
+    {
+        test_support::ConsoleCapture quiet;
+        link.connect("COM2", 9600);
+    }
+    settle();
+    EXPECT_EQ(logPortName(state), "/dev/ttyUSB0") << "the connected port, not the chosen entry";
 }
 
 TEST_F(HistoryMenu, ALogThatCannotStartGivesOneLine) {
