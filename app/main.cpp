@@ -1,12 +1,13 @@
-// The entry: the window, its OpenGL context, the serial link and the GUI host, then
-// the frame loop, which a window close or the system's request to end (program_ending.h)
-// ends. After it the link closes any open port; the window and GLFW are left to the
-// end of the process.
+// The entry: the command line, the serial link, the window, its OpenGL context and
+// the GUI host, then the frame loop, which a window close or the system's request to
+// end (program_ending.h) ends. After it the link closes any open port; the window
+// and GLFW are left to the end of the process.
 #include <GLFW/glfw3.h>
 #include <imgui.h>
 
 #include <chrono>
 
+#include "app/command_line.h"
 #include "app/console_streams.h"
 #include "app/content_scale.h"
 #include "app/fatal_error.h"
@@ -15,8 +16,10 @@
 #include "app/gl_loader.h"
 #include "app/program_ending.h"
 #include "app/software_gl.h"
+#include "app/start_up.h"
 #include "app/window_events.h"
 #include "app/window_icon.h"
+#include "gui/connection_controls.h"
 #include "gui/monitor_state.h"
 #include "gui/use_imgui.h"
 #include "serial/use_serial.h"
@@ -31,9 +34,17 @@ constexpr float kClearColor[4] = {0.45f, 0.55f, 0.60f, 1.00f};
 
 }  // namespace
 
-int main(int, char**) {
+int main(int argc, char** argv) {
     EndingWatch ending;
     prepareConsoleStreams();
+    // The command line before any display: help, version, the port list and usage
+    // errors open no window.
+    const CommandLineOutcome command = parseCommandLine(argc, argv, kBaudRates, kBaudRateCount);
+    if (!command.run) return exitWithoutWindow(command);
+    useSerial link(serial::systemPlatform());
+    if (command.options.list) return printPresentPorts(link);
+    if (!prepareLink(link, command.options)) return kUsageErrorStatus;
+
     // GUI context first, with no settings file: nothing of the layout survives the run.
     ImGui::CreateContext();
     ImGui::GetIO().IniFilename = nullptr;
@@ -61,10 +72,10 @@ int main(int, char**) {
 
     // The reader wakes the loop's wait when bytes come, at most once a frame; GLFW allows
     // that from any thread.
-    useSerial link(serial::systemPlatform());
     const auto framePeriod = std::chrono::duration<double>(displayRefreshPeriod());
     link.setReceiveWake(glfwPostEmptyEvent, std::chrono::duration_cast<std::chrono::milliseconds>(framePeriod));
     MonitorState state(link);
+    applyStartOptions(state, command.options);
 
     // Before the backend, which chains its callbacks to the watch's.
     WindowEventWatch events(window);

@@ -6,13 +6,17 @@
 #include <string>
 
 #include "gui/background_fill.h"
+#include "gui/capture_controls.h"
 #include "gui/connection_controls.h"
+#include "gui/context_menus.h"
 #include "gui/display_text.h"
+#include "gui/hex_view.h"
 #include "gui/layout_scale.h"
 #include "gui/receive_history.h"
 #include "gui/same_line_spacer.h"
 #include "gui/send_field_paste.h"
 #include "gui/send_line.h"
+#include "gui/start_port.h"
 #include "gui/use_imgui.h"
 #include "serial/port_list.h"
 
@@ -30,16 +34,11 @@ constexpr float kInputFieldWidth = 800;
 constexpr float kEolComboWidth = 260;
 constexpr float kSendButtonWidth = 84;
 constexpr const char* kInputTooltip = "Press ENTER to send the text over serial";
-constexpr const char* kCopyHistoryLabel = "Copy history";
 
 // A background that a fill has painted already is drawn transparent: not at all.
 const ImVec4 kPaintedBackground(0, 0, 0, 0);
 
 ItemObserver itemObserver = nullptr;
-
-void noteItem() {
-    if (itemObserver != nullptr) itemObserver();
-}
 
 void drawPortCombo(MonitorState& state) {
     ImGui::SetNextItemWidth(scaled(kPortComboWidth));
@@ -90,22 +89,18 @@ void drawHistoryText(MonitorState& state) {
         ImGui::GetWindowDrawList()->AddRectFilled(from, to, ImGui::GetColorU32(ImGuiCol_ChildBg), 0.0f, 0);
     }
     noteHistoryBackground(from, to);
-    ImGui::TextWrapped("%s", displayText(state.historyText).c_str());
+    if (state.hexView) {
+        drawHexView(state);
+    } else {
+        ImGui::TextWrapped("%s", displayText(historyShownText(state).c_str()).c_str());
+    }
     // At the end the view follows new text; scrolled up, it stays where the user left it.
-    const bool following = ImGui::GetScrollY() >= ImGui::GetScrollMaxY();
+    const bool following = ImGui::GetScrollY() >= ImGui::GetScrollMaxY() || state.viewSwitched;
     if (following) ImGui::SetScrollHereY(1.0f);
+    state.viewSwitched = false;
     const ImGuiWindow* panel = ImGui::GetCurrentWindow();
     const float laidOut = IM_FLOOR(panel->DC.CursorMaxPos.y - panel->DC.CursorStartPos.y);
     state.historyViewBehind = following && laidOut != panel->ContentSize.y;
-}
-
-// A right click in the panel opens its menu at the pointer.
-void drawHistoryMenu(const MonitorState& state) {
-    if (!ImGui::BeginPopupContextWindow("##HistoryMenu", ImGuiPopupFlags_MouseButtonRight)) return;
-    // The text exactly as held: the clipboard gets every byte the panel has.
-    if (ImGui::MenuItem(kCopyHistoryLabel)) ImGui::SetClipboardText(state.historyText);
-    noteItem();
-    ImGui::EndPopup();
 }
 
 void drawHistoryPanel(MonitorState& state) {
@@ -118,7 +113,7 @@ void drawHistoryPanel(MonitorState& state) {
     ImGui::EndChild();
     noteItem();
     ImGui::PopStyleColor(1);
-    if (ImGui::Button("Clear", ImVec2(0, 0))) clearHistory(state);
+    if (ImGui::Button("Clear", ImVec2(0, 0))) pressClear(state);
     noteItem();
     sameLineSpacer(scaled(10));
 }
@@ -131,7 +126,9 @@ void drawInputField(MonitorState& state) {
     noteItem();
     if (enterPressed && state.inputArmed) commitByEnter(state);
     noteInputPress(state, ImGui::IsItemClicked(0), ImGui::IsMouseClicked(0, false));
-    if (ImGui::IsItemHovered(0)) ImGui::SetTooltip("%s", kInputTooltip);
+    const bool fieldHovered = ImGui::IsItemHovered(0);
+    if (fieldHovered) ImGui::SetTooltip("%s", kInputTooltip);
+    drawSendFieldMenu(state, fieldHovered);
 }
 
 void drawEolCombo(MonitorState& state) {
@@ -171,12 +168,19 @@ void drawMonitorWindow(MonitorState& state) {
     noteWindowBackground(windowFrom, ImVec2(windowFrom.x + windowSize.x, windowFrom.y + windowSize.y));
     ImGui::SetWindowPos(ImVec2(0, 0), 0);
     ImGui::SetWindowSize(scaled(kMonitorWindowSize), 0);
-    if (state.refreshPending) firstFrameRefresh(state);
+    if (state.refreshPending) {
+        firstFrameRefresh(state);
+        connectStartPort(state);
+    }
     drawTopRow(state);
     drawHistoryPanel(state);
     receiveStep(state);
     drawSendRow(state);
     ImGui::End();
+}
+
+void noteItem() {
+    if (itemObserver != nullptr) itemObserver();
 }
 
 void setItemObserver(ItemObserver observer) {

@@ -11,3 +11,6 @@ void drawMonitorWindow(MonitorState& state);
 // last item, so that tests can find widgets by their IDs. Null in the program.
 using ItemObserver = void (*)();
 void setItemObserver(ItemObserver observer);
+// Tells the observer of the item just submitted; for the window's parts drawn in
+// files of their own.
+void noteItem();

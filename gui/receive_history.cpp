@@ -53,6 +53,7 @@ void appendToHistory(MonitorState& state, const char* bytes, size_t count) {
 void clearHistory(MonitorState& state) {
     std::memcpy(state.historyText, kClearedNotice, sizeof kClearedNotice);
     state.historyLength = sizeof kClearedNotice - 1;
+    state.historyTimes.restart(state.historyLength);
     ++state.historyRevision;
 }
 
@@ -62,7 +63,10 @@ size_t receiveStep(MonitorState& state) {
         // In pieces as one read of the tty layer hands them over, so that the history
         // drops lines as it did when the window read the port itself.
         for (size_t at = 0; at < chunk.bytes.size(); at += kReceivePiece) {
-            appendToHistory(state, chunk.bytes.data() + at, std::min(kReceivePiece, chunk.bytes.size() - at));
+            const size_t count = std::min(kReceivePiece, chunk.bytes.size() - at);
+            appendToHistory(state, chunk.bytes.data() + at, count);
+            state.historyTimes.note(chunk.bytes.data() + at, count, chunk.arrived);
+            state.historyTimes.forget(state.historyLength);
         }
     }
     return state.received.size();

@@ -14,10 +14,11 @@ constexpr uint64_t kHistoryMaxLength = kTextCapacity - 1;
 // when no line feed is left to drop.
 void appendToHistory(MonitorState& state, const char* bytes, size_t count);
 
-// The history becomes the notice "History cleared\n".
+// The history becomes the notice "History cleared\n", which has no arrival time.
 void clearHistory(MonitorState& state);
 
-// Appends what the link's reader has received since the last call; the number of
-// bytes taken. The loop calls it before every frame and whenever the reader wakes it,
-// also while the window is iconified.
+// Appends what the link's reader has received since the last call, with the arrival
+// times of its lines beside the text; the number of bytes taken. The loop calls it
+// before every frame and whenever the reader wakes it, also while the window is
+// iconified.
 size_t receiveStep(MonitorState& state);

@@ -16,10 +16,15 @@ constexpr uint32_t kInputFieldCapacity = kTextCapacity - 2;
 
 // Copies the input and the chosen suffix to sendText, empties the input, and marks
 // the line for writing; logs sendText before and after.
+// With "Send as hex" on, both commits read the input as hex bytes (hex_send.h) into
+// sendBytes instead, with the suffix after them for Enter, and log them as
+// "Send as hex: 48 69 0d 0a"; input that is not hex pairs commits nothing, writes
+// the parser's line and stays in the field. sendText is left as it was.
 void commitByEnter(MonitorState& state);
 // Copies the input alone to sendText, empties the input, and marks it for writing.
 void commitBySend(MonitorState& state);
-// Writes a pending line on monitorSerial; the line is not pending afterwards.
+// Writes a pending line (or hex bytes, their length given) on monitorSerial; the
+// line is not pending afterwards.
 void writePendingLine(MonitorState& state);
 
 // A press on the field arms Enter; a press anywhere else disarms it.

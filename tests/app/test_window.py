@@ -87,11 +87,6 @@ class WindowTest(unittest.TestCase):
             status, _, err = program.close()
         self.assertEqual(status, 0, err)
 
-    def test_arguments_are_ignored(self):
-        program = RunningProgram(self.display, ["--help", "-v", "/dev/null"])
-        status, _, err = program.close()
-        self.assertEqual(status, 0, err)
-
     def failed_start(self, environment):
         """(status, standard output, lines of standard error) of a start that fails."""
         result = subprocess.run([PROGRAM], env=environment, capture_output=True, timeout=30)

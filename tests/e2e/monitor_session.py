@@ -79,12 +79,14 @@ class ConsoleStream:
 class MonitorSession:
     """One run of the program: its window, its console and the user's input devices."""
 
-    def __init__(self, program, display, stdout=subprocess.PIPE, stderr=subprocess.PIPE, closed=()):
+    def __init__(self, program, display, stdout=subprocess.PIPE, stderr=subprocess.PIPE, closed=(), args=(),
+                 env=None):
         """stdout, stderr: as subprocess takes them; a stream that is not a pipe to this
-        test has no ConsoleStream (None). closed: the standard descriptors it starts without."""
+        test has no ConsoleStream (None). closed: the standard descriptors it starts without.
+        args: the program's arguments; env: variables set for it besides the display's."""
         self.display = display
-        self.process = start_child(_started_without(closed, [program]), env=display.env(), stdout=stdout,
-                                   stderr=stderr)
+        self.process = start_child(_started_without(closed, [program, *args]), env=display.env(**(env or {})),
+                                   stdout=stdout, stderr=stderr)
         self.stdout = ConsoleStream(self.process.stdout) if self.process.stdout else None
         self.stderr = ConsoleStream(self.process.stderr) if self.process.stderr else None
         try:

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+
 #include "console_capture.h"
 #include "serial/port_list.h"
 #include "serial/serial_platform_fake.h"
@@ -29,7 +32,14 @@ protected:
     void settle() { ASSERT_TRUE(platform.waitUntilReaderParked()) << "the reader never came to rest"; }
 
     serial::FakeSerialPlatform platform;
-    useSerial link{platform};
+    // The reader's arrival times: noon (UTC: 12:00:00.000) plus arrivalMs; below zero the
+    // system clock's.
+    std::atomic<int64_t> arrivalMs{-1};
+    useSerial link{platform, SerialSettings(), [this] {
+                       if (arrivalMs < 0) return std::chrono::system_clock::now();
+                       const auto sinceNoon = std::chrono::milliseconds(arrivalMs.load());
+                       return serial::ArrivalTime{} + std::chrono::hours(12) + sinceNoon;
+                   }};
 };
 
 // A window's state for tests that need no link of their own.

@@ -1,40 +1,23 @@
 // The history panel's context menu, headless: a right click in the panel opens it at the
-// pointer, and "Copy history" puts the whole history on the clipboard.
+// pointer; its items in their order with their checks, and what each does: copying what
+// the panel shows, the hex view, DTR, RTS and the reset. (Timestamps and the log, which
+// need a time zone and a home folder of the test's own: history_capture_test.cpp.)
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
-#include "console_capture.h"
-#include "fake_link.h"
-#include "headless_gui.h"
+#include "gui/capture_controls.h"
+#include "gui/hex_dump.h"
+#include "history_menu_fixture.h"
 
 namespace {
 
-// What the program hands the clipboard, byte for byte: a system clipboard may keep text
-// in another encoding (UTF-16 on Windows).
-void keepClipboardText(void* clipboard, const char* text) { *static_cast<std::string*>(clipboard) = text; }
-const char* clipboardText(void* clipboard) { return static_cast<std::string*>(clipboard)->c_str(); }
-
-class HistoryMenu : public FakeLinkTest {
-protected:
-    HistoryMenu() {
-        ImGuiIO& io = ImGui::GetIO();
-        io.SetClipboardTextFn = keepClipboardText;
-        io.GetClipboardTextFn = clipboardText;
-        io.ClipboardUserData = &clipboard;
-        gui.frames(2);
-        console.clear();
-        ImGui::SetClipboardText("before");
-    }
-
-    ImVec2 insideHistory() const { return gui.historyWindow()->Rect().GetCenter(); }
-
-    MonitorState state{link};
-    HeadlessGui gui{state};
-    std::string clipboard;
-    test_support::ConsoleCapture console;
-};
+using namespace std::string_literals;
+using serial::FakeSerialPlatform;
 
 // The longest history, with what a device may send: control bytes, a carriage return, '%'
 // and bytes that are no UTF-8.
@@ -71,13 +54,152 @@ TEST_F(HistoryMenu, CopyHistoryPutsEveryByteOfTheHistoryOnTheClipboard) {
 TEST_F(HistoryMenu, OpensOnlyOnARightClickInTheHistory) {
     gui.clickAt(insideHistory());
     EXPECT_EQ(gui.topPopup(), nullptr);
-    for (const char* widget : {"Clear", "Refresh List", "##KeyboardInput"}) {
+    for (const char* widget : {"Clear", "Refresh List"}) {
         gui.rightClickAt(gui.pointOn(gui.monitorId(widget)));
         EXPECT_EQ(gui.topPopup(), nullptr) << widget;
     }
+    gui.rightClickAt(gui.pointOn(gui.monitorId("##KeyboardInput")));
+    ASSERT_NE(gui.topPopup(), nullptr);
+    EXPECT_EQ(gui.glyphsDrawnBy(gui.topPopup()), "Sendashex") << "the field's own menu";
+    gui.rightClickAt(ImVec2(2, 2));
     gui.rightClickAt(insideHistory());
     EXPECT_NE(gui.topPopup(), nullptr);
     EXPECT_STREQ(ImGui::GetClipboardText(), "before");
+}
+
+TEST_F(HistoryMenu, ListsItsItemsInOrderWithDtrAndRtsCheckedAndOneSeparator) {
+    ImGuiWindow* menu = openMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(gui.glyphsDrawnBy(menu), "CopyhistoryShowtimestampsViewashexStartloggingDTRRTSResetdevice");
+    std::vector<float> tops;
+    for (const std::string& label : kHistoryMenuItems) {
+        const auto item = gui.items().find(menu->GetIDNoKeepAlive(label.c_str()));
+        ASSERT_NE(item, gui.items().end()) << label;
+        tops.push_back(item->second.Min.y);
+    }
+    EXPECT_TRUE(std::is_sorted(tops.begin(), tops.end()));
+    EXPECT_EQ(menu_marks::checkedItems(gui, menu, kHistoryMenuItems), (std::vector<std::string>{"DTR", "RTS"}));
+    // Inside the menu's border (drawn in the same colour) the separator lies between the
+    // log's item and DTR, and nowhere else.
+    const ImRect logging = gui.items().at(menu->GetIDNoKeepAlive("###Logging"));
+    const ImRect dtr = gui.items().at(menu->GetIDNoKeepAlive("DTR"));
+    size_t separatorPoints = 0;
+    for (const ImVec2& point : menu_marks::shapesIn(menu, ImGuiCol_Separator, false)) {
+        if (point.y < menu->Pos.y + 4 || point.y > menu->Pos.y + menu->Size.y - 4) continue;
+        ++separatorPoints;
+        EXPECT_GE(point.y, logging.Max.y - 1);
+        EXPECT_LE(point.y, dtr.Min.y + 1);
+    }
+    EXPECT_GT(separatorPoints, 0u);
+    EXPECT_EQ(console.out() + console.err(), "");
+}
+
+TEST_F(HistoryMenu, ViewAsHexShowsTheCaptureNulIncludedAndCopiesItsRows) {
+    connectLink();
+    receive("Hello\0\x01\xff\n"s, 5);
+    receive("0123456789abcdefXY", 7);
+    choose("View as hex");
+    EXPECT_TRUE(state.hexView);
+    gui.frame();
+    EXPECT_EQ(historyRows(), (std::vector<std::string>{
+                                 "0000000048656c6c6f0001ff0a30313233343536Hello....0123456",
+                                 "000000103738396162636465665859789abcdefXY"}));
+    choose("Copy history");
+    EXPECT_EQ(clipboard,
+              "00000000  48 65 6c 6c 6f 00 01 ff 0a 30 31 32 33 34 35 36   Hello....0123456\n"
+              "00000010  37 38 39 61 62 63 64 65 66 58 59                  789abcdefXY\n");
+
+    choose("View as hex");
+    gui.frame();
+    EXPECT_EQ(historyRows()[0], "Serialmonitorloadedcorrectly.");
+}
+
+TEST_F(HistoryMenu, TheHexViewDrawsOnlyTheRowsInSightAndFollowsTheEnd) {
+    connectLink();
+    std::string bytes;
+    for (size_t at = 0; at < kHexViewBytes + 1000; ++at) bytes += static_cast<char>('a' + at % 26);
+    receive(bytes, 0);
+    choose("View as hex");
+    gui.frames(3);
+    ImGuiWindow* history = gui.historyWindow();
+    std::vector<std::string> rows = historyRows();
+    ASSERT_GT(rows.size(), 10u);
+    EXPECT_LT(rows.size(), 40u) << "a screenful, not 4,096 rows";
+    const size_t lastOffset = (bytes.size() - 1) / 16 * 16;
+    char last[32];
+    std::snprintf(last, sizeof last, "%08zx", lastOffset);
+    EXPECT_EQ(rows.back().rfind(last, 0), 0u) << rows.back();
+    EXPECT_EQ(history->Scroll.y, history->ScrollMax.y);
+
+    gui.scroll(history->Rect().GetCenter(), 5);
+    gui.frames(2);
+    const float scrolledTo = history->Scroll.y;
+    ASSERT_LT(scrolledTo, history->ScrollMax.y);
+    // Scrolled up, the rows stay put although the newest 64 KiB move on.
+    const std::vector<std::string> shown = historyRows();
+    receive(std::string(64, 'z'), 1);
+    EXPECT_EQ(history->Scroll.y, scrolledTo);
+    EXPECT_EQ(historyRows(), shown);
+
+    gui.scroll(history->Rect().GetCenter(), -1000);
+    receive(std::string(72, 'y'), 2);
+    EXPECT_EQ(history->Scroll.y, history->ScrollMax.y);
+    EXPECT_EQ(historyRows().back(), "0001046079797979797979797979797979797979yyyyyyyyyyyyyyyy")
+        << "the last row, its 16 bytes whole";
+}
+
+TEST_F(HistoryMenu, ClearEmptiesTheCaptureAsWellAsTheHistory) {
+    connectLink();
+    receive("before\n", 1);
+    choose("View as hex");
+    gui.click(gui.monitorId("Clear"));
+    gui.frame();
+    EXPECT_TRUE(historyRows().empty());
+    EXPECT_STREQ(state.historyText, "History cleared\n");
+    receive("after", 2);
+    EXPECT_EQ(historyRows(), (std::vector<std::string>{"000000006166746572after"})) << "offsets from 0 again";
+}
+
+TEST_F(HistoryMenu, ALogIsNamedAfterThePortsNodeWhereTheListHasOne) {
+    com_ports_list = {"Fake Port (COM1)", "/dev/ttyUSB0 - FT232R USB UART (COM2)"};
+    EXPECT_EQ(logPortName(state), "") << "no port: the file part becomes \"port\"";
+    state.selectedPort = 1;
+    EXPECT_EQ(logPortName(state), "/dev/ttyUSB0");
+    state.selectedPort = 0;
+    EXPECT_EQ(logPortName(state), "COM1");
+    platform.addDevice("COM2", "/dev/ttyUSB0 - FT232R USB UART (COM2)");
+    {
+        test_support::ConsoleCapture quiet;
+        link.connect("COM2", 9600);
+    }
+    settle();
+    EXPECT_EQ(logPortName(state), "/dev/ttyUSB0") << "the connected port, not the chosen entry";
+}
+
+TEST_F(HistoryMenu, DtrAndRtsToggleTheLinesOfTheOpenPort) {
+    connectLink();
+    const uint64_t now = platform.nowMs();
+    choose("DTR");
+    EXPECT_FALSE(link.dtr());
+    choose("RTS");
+    EXPECT_FALSE(link.rts());
+    EXPECT_EQ(checked(), std::vector<std::string>{});
+    choose("DTR");
+    EXPECT_EQ(platform.modemLines(), (std::vector<FakeSerialPlatform::ModemLines>{
+                                         {false, true, now}, {false, false, now}, {true, false, now}}));
+    EXPECT_EQ(checked(), std::vector<std::string>{"DTR"});
+    EXPECT_EQ(console.out() + console.err(), "");
+}
+
+TEST_F(HistoryMenu, ResetDevicePulsesDtrOffAndRtsOnFor100Ms) {
+    connectLink();
+    choose("RTS");
+    console.clear();
+    const uint64_t before = platform.nowMs();
+    choose("Reset device");
+    EXPECT_EQ(console.out(), "useSerial:: Resetting the device: DTR off and RTS on for 100 ms\n");
+    EXPECT_EQ(platform.modemLines(), (std::vector<FakeSerialPlatform::ModemLines>{
+                                         {true, false, before}, {false, true, before}, {true, false, before + 100}}));
 }
 
 }  // namespace

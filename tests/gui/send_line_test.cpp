@@ -89,6 +89,55 @@ TEST(SendLine, AFullFieldWithTheLongestSuffixIsCommittedWhole) {
     EXPECT_EQ(std::string(state.sendText), typed + "\r\n");
 }
 
+struct HexCommitCase {
+    const char* name;
+    bool byEnter;
+    int eolIndex;
+    const char* typed;
+    std::string bytes;    // committed; empty with pending false when nothing is
+    std::string console;  // what the commit writes
+};
+
+class CommitHex : public FakeLinkTest, public testing::WithParamInterface<HexCommitCase> {};
+
+// sendText stays the text line committed last; the bytes, NUL included, go by their length.
+TEST_P(CommitHex, ReadsTheFieldAsHexBytesOrCommitsNothing) {
+    const HexCommitCase& c = GetParam();
+    connectLink();
+    MonitorState state(link);
+    state.sendAsHex = true;
+    state.eolIndex = c.eolIndex;
+    std::strcpy(state.sendText, "earlier");
+    type(state, c.typed);
+    ConsoleCapture console;
+    if (c.byEnter) commitByEnter(state);
+    else commitBySend(state);
+    const bool committed = c.console.find("nothing sent") == std::string::npos;
+    EXPECT_EQ(state.sendPending, committed);
+    EXPECT_STREQ(state.inputText, committed ? "" : c.typed) << "text that is not hex stays as typed";
+    EXPECT_STREQ(state.sendText, "earlier");
+    writePendingLine(state);
+    EXPECT_EQ(platform.written(), c.bytes);
+    EXPECT_EQ(console.out(), c.console);
+    EXPECT_EQ(console.err(), "");
+}
+
+using namespace std::string_literals;
+
+INSTANTIATE_TEST_SUITE_P(SendLine, CommitHex, testing::Values(
+    HexCommitCase{"EnterAppendsTheEndOfLine", true, 3, "48 69 0d", "Hi\r\r\n",
+                  "Send as hex: 48 69 0d 0d 0a\nSending input over serial\n"},
+    HexCommitCase{"NulInside", true, 0, "00 41 00", "\0A\0"s, "Send as hex: 00 41 00\nSending input over serial\n"},
+    HexCommitCase{"SendWithoutTheEndOfLine", false, 3, "FF fe", "\xff\xfe",
+                  "Send button pressed\nSend as hex: ff fe\nSending input over serial\n"},
+    HexCommitCase{"EnterOnBlanksSendsTheEndOfLineAlone", true, 1, "  ", "\n",
+                  "Send as hex: 0a\nSending input over serial\n"},
+    HexCommitCase{"NotHexByEnter", true, 3, "48 6g", "",
+                  "Send as hex: nothing sent, 'g' at column 5 is not a hex digit\n"},
+    HexCommitCase{"OddDigitsBySend", false, 0, "486", "",
+                  "Send button pressed\nSend as hex: nothing sent, the digit at column 3 has no pair\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(SendLine, PressOnTheFieldArmsEnterAndAPressElsewhereDisarms) {
     struct Case {
         bool armedBefore, onField, anywhere, armedAfter;

@@ -1,0 +1,25 @@
+// What the command line asks of start-up, in main's order: the outcomes that need no
+// window (help, version, usage errors, the port list), the link's start state before
+// the window opens (the log file, DTR and RTS), and the window's (the end of line,
+// timestamps, the port to connect).
+#pragma once
+
+#include "app/command_line.h"
+#include "gui/monitor_state.h"
+#include "serial/use_serial.h"
+
+// Prints the help or version on standard output, or the usage error on standard
+// error; the status to exit with.
+int exitWithoutWindow(const CommandLineOutcome& outcome);
+
+// --list: the friendly name of each present port, one a line, as the list shows
+// them; the listing's own lines on standard output are left out. Exit status 0.
+int printPresentPorts(useSerial& link);
+
+// DTR and RTS as chosen, then the --log file opened. false when that file cannot be
+// opened, after its usage error: the program then exits with kUsageErrorStatus.
+bool prepareLink(useSerial& link, const CommandLine& options);
+
+// The end of line, timestamps (for the log too) and the port to connect after the
+// first frame's listing.
+void applyStartOptions(MonitorState& state, const CommandLine& options);

@@ -1,0 +1,104 @@
+// The history panel's two views drawn headless (NewFrame, the window, Render; no GL):
+// the text view of the full 1 KiB history beside the hex view of a 64 KiB capture,
+// each with and without timestamps. The hex view is drawn through a list clipper, so
+// its 4,096 rows should cost about what a screenful of text does.
+#include <benchmark/benchmark.h>
+#include <imgui.h>
+
+#include <atomic>
+#include <chrono>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include "gui/hex_dump.h"
+#include "gui/monitor_state.h"
+#include "gui/monitor_window.h"
+#include "gui/receive_history.h"
+#include "serial/serial_platform_fake.h"
+#include "serial/use_serial.h"
+
+namespace {
+
+// Lines long enough to wrap, as a sensor board prints them.
+std::string deviceLine(int line) {
+    return "t=" + std::to_string(100000 + line) +
+           " temperature=21.5C humidity=40.2% pressure=1013.2hPa voltage=3.30V current=0.125A status=OK\n";
+}
+
+// Connected to a scripted device that has sent 64 KiB more than the capture shows, in
+// reads of 600 bytes 3 ms apart (200,000 B/s); the console kept quiet.
+class ReceivedRun {
+public:
+    ReceivedRun() : savedOut_(std::cout.rdbuf(quiet_.rdbuf())), savedErr_(std::cerr.rdbuf(quiet_.rdbuf())) {
+        platform_.addDevice("COM1", "Bench device (COM1)");
+        link_.connect("COM1", 2000000);
+        std::string text;
+        for (int line = 0; text.size() < kHexViewBytes + 1024; ++line) text += deviceLine(line);
+        for (size_t at = 0; at < text.size(); at += 600) {
+            arrivalMs_ += 3;
+            platform_.queueInput(text.substr(at, 600));
+            platform_.waitUntilReaderParked();
+        }
+        receiveStep(state);
+    }
+    ~ReceivedRun() {
+        link_.close();
+        std::cout.rdbuf(savedOut_);
+        std::cerr.rdbuf(savedErr_);
+    }
+
+private:
+    std::ostringstream quiet_;
+    std::streambuf* savedOut_;
+    std::streambuf* savedErr_;
+    serial::FakeSerialPlatform platform_;
+    std::atomic<int64_t> arrivalMs_{0};
+    useSerial link_{platform_, SerialSettings(), [this] {
+                        return serial::ArrivalTime{} + std::chrono::milliseconds(arrivalMs_.load());
+                    }};
+
+public:
+    MonitorState state{link_};
+};
+
+// A GUI context as the program sets it up, without backends.
+class HeadlessFrames {
+public:
+    HeadlessFrames() {
+        ImGui::CreateContext();
+        ImGuiIO& io = ImGui::GetIO();
+        io.IniFilename = nullptr;
+        io.FontGlobalScale = 2.0f;
+        io.DisplaySize = ImVec2(1280, 720);
+        io.DeltaTime = 1.0f / 60;
+        unsigned char* pixels = nullptr;
+        int width = 0;
+        int height = 0;
+        io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
+        ImGui::StyleColorsDark();
+    }
+    ~HeadlessFrames() { ImGui::DestroyContext(); }
+
+    void frame(MonitorState& state) {
+        ImGui::NewFrame();
+        drawMonitorWindow(state);
+        ImGui::Render();
+    }
+};
+
+void HistoryView(benchmark::State& run) {
+    ReceivedRun received;
+    received.state.hexView = run.range(0) != 0;
+    received.state.showTimestamps = run.range(1) != 0;
+    HeadlessFrames gui;
+    for (int warmUp = 0; warmUp < 5; ++warmUp) gui.frame(received.state);
+    for (auto _ : run) gui.frame(received.state);
+    if (received.state.historyLength < kHistoryMaxLength - 200) run.SkipWithError("the history is not full");
+    if (received.state.hexView && received.state.hexSpan.bytes.size() != kHexViewBytes) {
+        run.SkipWithError("the hex view does not show 64 KiB");
+    }
+}
+BENCHMARK(HistoryView)->ArgNames({"hex", "timestamps"})->Args({0, 0})->Args({1, 0})->Args({0, 1})->Args({1, 1});
+
+}  // namespace

@@ -1,0 +1,43 @@
+"""The history panel's context menu of the running program: opened by a right click in
+the panel, its items chosen by where they stand below the pointer.
+
+The menu opens at the pointer with the popup padding (8 px) above its first item; items
+are a line (26 px) and the item spacing (4 px) apart, and the separator after the
+fourth adds its 1 px and a spacing more.
+"""
+
+import subprocess
+
+import layout
+import screen_text
+from monitor_session import WAIT_SECONDS
+
+ITEMS = ["Copy history", "Show timestamps", "View as hex", "logging", "DTR", "RTS", "Reset device"]
+SEPARATOR_AFTER = 4
+SEPARATOR_HEIGHT = 1 + 4
+
+
+def item_offset(item):
+    """Where item's middle stands below the point the menu was opened at."""
+    row = ITEMS.index(item)
+    below_separator = SEPARATOR_HEIGHT if row >= SEPARATOR_AFTER else 0
+    return 8 + layout.ROW_PITCH * row + below_separator + layout.LINE_HEIGHT // 2
+
+
+def choose(session, item, at=layout.NEUTRAL):
+    """Opens the menu at the point at, chooses item, and waits until the menu has closed."""
+    x, y = at
+    session.right_click(x, y)
+    margin = (x + 4, y + 4)
+    session.wait_until(lambda: screen_text.popup_at(session, margin), "the history's menu")
+    session.click(x + 60, y + item_offset(item))
+    session.wait_until(lambda: not screen_text.popup_at(session, margin), "the menu closed")
+    session.move(*layout.NEUTRAL)
+
+
+def copied_history(session):
+    """ "Copy history", then the clipboard as xclip reads it (None when it cannot)."""
+    choose(session, "Copy history")
+    result = subprocess.run(["xclip", "-out", "-selection", "clipboard"], env=session.display.env(),
+                            capture_output=True, timeout=WAIT_SECONDS)
+    return result.stdout if result.returncode == 0 else None

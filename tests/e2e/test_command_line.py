@@ -1,0 +1,242 @@
+"""The real program started from the command line, end to end on the pty adapter: a
+port and rate named connect by themselves, Enter sends with the end of line chosen, the
+log keeps every byte, a port named before it is there is connected once it appears,
+timestamps show; help, version, the list and usage errors open no window.
+"""
+
+import datetime
+import fcntl
+import os
+import re
+import select
+import struct
+import subprocess
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "support"))
+
+import history_menu  # noqa: E402
+import layout  # noqa: E402
+import screen_text  # noqa: E402
+from adapter_case import PAST_THE_PURGE, AdapterTestCase  # noqa: E402
+from fake_machine import ADAPTER_NAME  # noqa: E402
+from monitor_session import WAIT_SECONDS, MonitorSession  # noqa: E402
+
+PROGRAM = os.environ["SERIAL_MONITOR_BIN"]
+
+ADAPTER = b"/dev/ttyUSB9 - FT232R USB UART (COM1)"
+PORT_LIST = [b"Adding device with friendly name: " + ADAPTER, b"Available port: " + ADAPTER,
+             b"com_ports_list size: 1"]
+CONNECTED = b"useSerial:: Successfully connected to COM1"
+INITIAL_HISTORY = b"Serial monitor loaded correctly. \n"
+USAGE_HINT = b"Try 'serial-monitor --help' for more information."
+STAMP = re.compile(rb"(\d\d):(\d\d):(\d\d)\.(\d{3}) ")
+# struct termios2 from asm/termbits.h, read with TCGETS2: the rate as the port has it.
+TCGETS2 = 0x802C542A
+TERMIOS2 = struct.Struct("IIIIB19sII")
+ONE_MIB = 1 << 20
+# Connect pauses the window for a second after its line: a click within it would come
+# to the window as a press and release in one frame.
+PAST_CONNECT_PAUSE = 1.2
+
+
+def port_rate(path):
+    fd = os.open(path, os.O_RDWR | os.O_NOCTTY | os.O_NONBLOCK)
+    try:
+        line = fcntl.ioctl(fd, TCGETS2, bytes(TERMIOS2.size))
+    finally:
+        os.close(fd)
+    return TERMIOS2.unpack(line)[-1]
+
+
+def send_all(adapter, data):
+    """All of data to the monitor, as fast as the pty takes it."""
+    fd = adapter.device_fd
+    deadline = time.monotonic() + WAIT_SECONDS
+    while data:
+        if time.monotonic() > deadline:
+            raise AssertionError(f"the pty still held back {len(data)} bytes")
+        select.select([], [fd], [], 1.0)
+        try:
+            data = data[os.write(fd, data):]
+        except BlockingIOError:
+            pass
+
+
+def read_file(path):
+    try:
+        with open(path, "rb") as file:
+            return file.read()
+    except FileNotFoundError:
+        return None
+
+
+def stamp_ms(match):
+    """A stamp as milliseconds since midnight."""
+    hours, minutes, seconds, millis = (int(part) for part in match.groups())
+    return ((hours * 60 + minutes) * 60 + seconds) * 1000 + millis
+
+
+def local_ms(seconds_since_epoch):
+    moment = datetime.datetime.fromtimestamp(seconds_since_epoch)
+    return ((moment.hour * 60 + moment.minute) * 60 + moment.second) * 1000 + moment.microsecond // 1000
+
+
+class CommandLineTest(AdapterTestCase):
+    def start(self, *args, out=(), err=()):
+        """The program with args; standard output and error must begin with out and err."""
+        session = MonitorSession(PROGRAM, self.display, args=args)
+        self.addCleanup(session.kill)
+        self.expect(session.stdout, out)
+        self.expect(session.stderr, err)
+        return session
+
+    def expect(self, stream, lines):
+        shown = stream.wait_for(lambda seen: len(seen) >= len(lines))
+        self.assertIsNotNone(shown, f"waited for {lines}, got {stream.lines()}")
+        self.assertEqual(shown[:len(lines)], list(lines))
+
+    def log_path(self, name):
+        return os.path.join(self.machine.work_dir, name)
+
+    def wait_for_file(self, path, size):
+        """The file once it holds size bytes (the log is flushed within 250 ms)."""
+        deadline = time.monotonic() + WAIT_SECONDS
+        while True:
+            text = read_file(path) or b""
+            if len(text) >= size:
+                return text
+            if time.monotonic() > deadline:
+                self.fail(f"{path} holds {len(text)} of {size} bytes")
+            time.sleep(0.05)
+
+    def close(self, session, out_end=()):
+        self.assertEqual(session.close(), 0)
+        lines, _ = session.stdout.finish()
+        session.stderr.finish()
+        session.process.stdout.close()
+        session.process.stderr.close()
+        self.assertEqual(lines[len(lines) - len(out_end):], list(out_end))
+
+    # -- a named port ---------------------------------------------------------------------
+
+    def test_a_named_port_connects_at_its_rate_sends_with_crlf_and_logs_every_byte_received(self):
+        log = self.log_path("run.log")
+        session = self.start("/dev/ttyUSB9", "115200", "--eol", "crlf", "--log", log,
+                             out=[b"Logging received bytes to " + log.encode(), *PORT_LIST, b"COM Port0",
+                                  b"Baud: 115200"],
+                             err=[CONNECTED])
+        self.assertEqual(port_rate(self.adapter.port_link), 115200)
+        time.sleep(PAST_CONNECT_PAUSE)
+
+        session.click(*layout.INPUT_CLICK)
+        session.wait_until(lambda: screen_text.caret_after(session, 0), "the caret in the field")
+        session.type("hello")
+        session.wait_until(lambda: screen_text.caret_after(session, 5), "'hello' typed")
+        session.move(*layout.NEUTRAL)
+        session.key_down("Return")
+        sent_lines = [b"Before concatenation: ", b"After concatenation: hello\r", b"",
+                      b"Sending input over serial"]
+        self.expect(session.stdout, [b"Logging received bytes to " + log.encode(), *PORT_LIST, b"COM Port0",
+                                     b"Baud: 115200", *sent_lines])
+        session.key_up("Return")
+        self.assertEqual(self.adapter.receive(7), b"hello\r\n")
+
+        data = os.urandom(ONE_MIB)
+        send_all(self.adapter, data)
+        logged = self.wait_for_file(log, ONE_MIB)
+        self.assertEqual(len(logged), ONE_MIB)
+        self.assertTrue(logged == data, "the log differs from what the device sent")
+        self.close(session, out_end=[b"Stopped logging to " + log.encode()])
+        self.assertEqual(read_file(log), data, "nothing written after the close")
+        self.assertEqual(session.stderr.lines(), [CONNECTED])
+
+    def test_a_port_named_before_it_is_there_connects_once_it_appears(self):
+        self.adapter.unplug()
+        # Out of the listing as well, as an adapter not yet plugged in.
+        class_link = os.path.join("/sys/class/tty", ADAPTER_NAME)
+        target = os.readlink(class_link)
+        os.unlink(class_link)
+        self.addCleanup(lambda: os.path.lexists(class_link) or os.symlink(target, class_link))
+
+        log = self.log_path("waited.log")
+        session = self.start("/dev/ttyUSB9", "--log", log,
+                             out=[b"Logging received bytes to " + log.encode(), b"com_ports_list size: 0",
+                                  b"useSerial:: Waiting for /dev/ttyUSB9 to be plugged in"])
+        time.sleep(1.5)  # a few of the link's silent attempts
+        self.assertEqual(session.stderr.lines(), [])
+
+        os.symlink(target, class_link)
+        self.adapter.plug()
+        self.expect(session.stderr, [b"useSerial:: Successfully connected to /dev/ttyUSB9"])
+        time.sleep(PAST_THE_PURGE)
+        self.adapter.send(b"plugged in late\n")
+        self.assertEqual(self.wait_for_file(log, 16), b"plugged in late\n")
+        self.close(session)
+
+    def test_timestamps_stand_before_each_line_in_the_view_the_copy_and_the_log(self):
+        log = self.log_path("stamped.log")
+        session = self.start("/dev/ttyUSB9", "--timestamps", "--log", log, err=[CONNECTED])
+        time.sleep(PAST_THE_PURGE)
+        lines = [b"first line\n", b"second line\n"]
+        written = []
+        for line in lines:
+            written.append(time.time())
+            self.adapter.send(line)
+            time.sleep(0.3)
+        logged = self.wait_for_file(log, sum(len(line) + 13 for line in lines))
+        stamps = []
+        for text, line, sent in zip(logged.splitlines(keepends=True), lines, written):
+            match = STAMP.match(text)
+            self.assertIsNotNone(match, text)
+            self.assertEqual(text[13:], line)
+            late = (stamp_ms(match) - local_ms(sent)) % 86_400_000
+            self.assertLess(late, 1000, f"stamped {late} ms after the device wrote {line!r}")
+            stamps.append(text[:13])
+
+        # The panel's times are the log's: both come from the reader.
+        expected = INITIAL_HISTORY + b"".join(stamp + line for stamp, line in zip(stamps, lines))
+        copied = [None]
+
+        def copy():
+            copied[0] = history_menu.copied_history(session)
+            return copied[0] == expected
+        session.wait_until(copy, lambda: f"the stamped history on the clipboard, last read {copied[0]!r}")
+        self.close(session)
+
+    # -- outcomes without a window ----------------------------------------------------------
+
+    def run_without_window(self, *args, display=True):
+        """The program's (status, stdout, stderr); it must end by itself."""
+        env = self.display.env() if display else {k: v for k, v in os.environ.items() if k != "DISPLAY"}
+        result = subprocess.run([PROGRAM, *args], env=env, capture_output=True, timeout=WAIT_SECONDS)
+        return result.returncode, result.stdout, result.stderr
+
+    def test_help_version_list_and_usage_errors_end_without_a_window(self):
+        for display in (True, False):
+            with self.subTest(display=display):
+                status, out, err = self.run_without_window("--help", display=display)
+                self.assertEqual((status, err), (0, b""))
+                self.assertTrue(out.startswith(b"Usage: serial-monitor [OPTIONS] [PORT [BAUD]]\n"), out)
+                status, out, err = self.run_without_window("-V", display=display)
+                self.assertEqual((status, err), (0, b""))
+                self.assertRegex(out, rb"^serial-monitor \d+\.\d+\.\d+\n$")
+                self.assertEqual(self.run_without_window("--list", display=display), (0, ADAPTER + b"\n", b""))
+                self.assertEqual(self.run_without_window("/dev/ttyUSB9", "115201", display=display),
+                                 (2, b"", b"serial-monitor: BAUD 115201 is not a listed rate (300, 600, 750, "
+                                          b"1200, 2400, 4800, 9600, 19200, 31250, 38400, 57600, 74880, 115200, "
+                                          b"230400, 250000, 460800, 500000, 921600, 1000000, 2000000)\n"
+                                  + USAGE_HINT + b"\n"))
+                unopenable = self.log_path("no such folder/run.log")
+                self.assertEqual(self.run_without_window("--log", unopenable, display=display),
+                                 (2, b"", b"serial-monitor: cannot open the log file " + unopenable.encode()
+                                  + b": No such file or directory\n" + USAGE_HINT + b"\n"))
+                status, out, err = self.run_without_window("--eol", display=display)
+                self.assertEqual((status, out), (2, b""))
+                self.assertEqual(err.splitlines()[1], USAGE_HINT)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,119 @@
+// The port named on the command line: which entry it names, and what start-up does
+// with it once the first frame has listed the ports.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console_capture.h"
+#include "fake_link.h"
+#include "gui/start_port.h"
+#include "headless_gui.h"
+
+namespace {
+
+using serial::PlatformOp;
+
+const std::vector<std::string> kLinuxList = {
+    "/dev/ttyS0 - 16550A UART (COM1)",
+    "/dev/ttyUSB0 - FT232R USB UART (COM2)",
+    "/dev/ttyUSB10 - CP2102 - rev 2 (COM12)",
+};
+const std::vector<std::string> kWindowsList = {"USB Serial Device (COM3)", "COMBO adapter (COM10)"};
+
+struct EntryCase {
+    const char* name;
+    const std::vector<std::string>* list;
+    std::string port;
+    int32_t entry;
+};
+
+class FindPortEntry : public testing::TestWithParam<EntryCase> {};
+
+TEST_P(FindPortEntry, ByNodeOrByComName) {
+    EXPECT_EQ(findPortEntry(GetParam().port, *GetParam().list), GetParam().entry);
+}
+
+INSTANTIATE_TEST_SUITE_P(Gui, FindPortEntry, testing::Values(
+    EntryCase{"Node", &kLinuxList, "/dev/ttyUSB0", 1},
+    EntryCase{"NodeWithDashInItsDescription", &kLinuxList, "/dev/ttyUSB10", 2},
+    EntryCase{"NodeIsNoPrefix", &kLinuxList, "/dev/ttyUSB1", -1},
+    EntryCase{"Alias", &kLinuxList, "COM12", 2},
+    EntryCase{"AliasInAnyCase", &kLinuxList, "com2", 1},
+    EntryCase{"AliasIsNoPrefix", &kLinuxList, "COM", -1},
+    EntryCase{"DescriptionIsNoName", &kLinuxList, "16550A UART", -1},
+    EntryCase{"WindowsName", &kWindowsList, "COM10", 1},
+    EntryCase{"WindowsEntriesHaveNoNode", &kWindowsList, "USB Serial Device", -1},
+    EntryCase{"Empty", &kLinuxList, "", -1},
+    EntryCase{"TrailingBlank", &kWindowsList, "COM3 ", -1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(EntryNode, IsWhatTheEntryLeadsWith) {
+    EXPECT_EQ(entryNode("/dev/ttyUSB10 - CP2102 - rev 2 (COM12)"), "/dev/ttyUSB10");
+    EXPECT_EQ(entryNode("USB Serial Device (COM3)"), "");
+    EXPECT_EQ(entryNode(""), "");
+}
+
+// Start-up through the window's first frame.
+class StartPort : public FakeLinkTest {
+protected:
+    StartPort() { platform.addDevice("COM2", "/dev/ttyUSB0 - FT232R USB UART (COM2)"); }
+
+    // The first frame, with the listing's lines left out of what is returned.
+    std::string firstFrameOut() {
+        gui.frame();
+        std::string out = console.out();
+        const std::string listed = "com_ports_list size: 2\n";
+        const size_t end = out.find(listed);
+        return end == std::string::npos ? out : out.substr(end + listed.size());
+    }
+
+    MonitorState state{link};
+    HeadlessGui gui{state};
+    test_support::ConsoleCapture console;
+};
+
+TEST_F(StartPort, ANamedPortIsChosenAtItsRateAndConnectedAfterTheListing) {
+    state.startPort = "/dev/ttyUSB0";
+    state.startBaud = 115200;
+    EXPECT_EQ(firstFrameOut(), "COM Port1\nBaud: 115200\n");
+    EXPECT_EQ(console.err(), "useSerial:: Successfully connected to COM2\n");
+    EXPECT_EQ(state.selectedPort, 1);
+    EXPECT_EQ(state.baudRate, 115200);
+    EXPECT_EQ(link.snapshot().portName, "COM2");
+    EXPECT_EQ(platform.appliedLineSettings().baudRate, 115200u);
+    EXPECT_EQ(platform.sleeps(), (std::vector<uint32_t>{500, 1000})) << "the listing's pause, then connect's";
+    settle();
+    const size_t opens = platform.callCount(PlatformOp::OpenExclusive);
+    gui.frames(2);
+    EXPECT_EQ(platform.callCount(PlatformOp::OpenExclusive), opens) << "done once";
+}
+
+TEST_F(StartPort, TheRateTheBoxShowsAlreadyIsNotChosenAgain) {
+    state.startPort = "COM1";
+    EXPECT_EQ(firstFrameOut(), "COM Port0\n");
+    EXPECT_TRUE(link.snapshot().connected);
+    EXPECT_EQ(platform.appliedLineSettings().baudRate, 9600u);
+}
+
+TEST_F(StartPort, APortNotPresentIsWaitedForWithOneLine) {
+    state.startPort = "/dev/ttyACM0";
+    state.startBaud = 57600;
+    EXPECT_EQ(firstFrameOut(), "useSerial:: Waiting for /dev/ttyACM0 to be plugged in\n");
+    EXPECT_EQ(console.err(), "");
+    EXPECT_EQ(state.selectedPort, -1);
+    EXPECT_EQ(state.baudRate, 57600);
+    const LinkSnapshot waiting = link.snapshot();
+    EXPECT_TRUE(waiting.connected);
+    EXPECT_TRUE(waiting.awaitingDevice);
+    EXPECT_EQ(waiting.portName, "/dev/ttyACM0");
+    settle();
+}
+
+TEST_F(StartPort, WithoutOneTheFirstFrameOnlyLists) {
+    EXPECT_EQ(firstFrameOut(), "");
+    EXPECT_FALSE(link.snapshot().connected);
+    EXPECT_EQ(platform.callCount(PlatformOp::OpenExclusive), 0u);
+}
+
+}  // namespace
