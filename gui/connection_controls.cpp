@@ -19,15 +19,11 @@ void notePortEntry(MonitorState& state, bool lastItemHovered) {
     state.portComboArmed = false;
 }
 
-bool portItemGetter(void* data, int index, const char** outText) {
+const char* portItemGetter(void* data, int index) {
     const PortGetterData& getter = *static_cast<const PortGetterData*>(data);
-    if (index < 0 || static_cast<size_t>(index) >= getter.ports->size()) {
-        *outText = "<Unknown>";
-        return true;
-    }
-    *outText = (*getter.ports)[static_cast<size_t>(index)].c_str();
+    if (index < 0 || static_cast<size_t>(index) >= getter.ports->size()) return "<Unknown>";
     notePortEntry(*getter.state, ImGui::IsItemHovered(0));
-    return true;
+    return (*getter.ports)[static_cast<size_t>(index)].c_str();
 }
 
 void armPortLog(MonitorState& state) {

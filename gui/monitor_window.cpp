@@ -2,6 +2,7 @@
 
 #include <imgui.h>
 
+#include <optional>
 #include <string>
 
 #include "gui/background_fill.h"
@@ -106,7 +107,7 @@ void drawHistoryMenu(const MonitorState& state) {
 void drawHistoryPanel(MonitorState& state) {
     const ImVec4 frameColour = ImGui::GetStyle().Colors[ImGuiCol_FrameBg];
     ImGui::PushStyleColor(ImGuiCol_ChildBg, backgroundsFilled() ? kPaintedBackground : frameColour);
-    ImGui::BeginChild("##History", ImVec2(0, -ImGui::GetFrameHeightWithSpacing()), false,
+    ImGui::BeginChild("##History", ImVec2(0, -ImGui::GetFrameHeightWithSpacing()), ImGuiChildFlags_None,
                       ImGuiWindowFlags_HorizontalScrollbar);
     drawHistoryText(state);
     drawHistoryMenu(state);
@@ -120,11 +121,12 @@ void drawHistoryPanel(MonitorState& state) {
 
 void drawInputField(MonitorState& state) {
     ImGui::SetNextItemWidth(scaled(kInputFieldWidth));
-    const FittingPaste pasteKeepsWhatFits(ImGui::GetIO());
+    FittingPaste paste(ImGui::GetIO(), state.inputArmed, pastedLineEnd(state));
     const bool enterPressed = ImGui::InputText("##KeyboardInput", state.inputText, kInputFieldCapacity,
                                                ImGuiInputTextFlags_EnterReturnsTrue, nullptr, nullptr);
     noteItem();
     if (enterPressed && state.inputArmed) commitByEnter(state);
+    if (const std::optional<PastedLines> lines = paste.takeLines()) sendPastedLines(state, *lines);
     noteInputPress(state, ImGui::IsItemClicked(0), ImGui::IsMouseClicked(0, false));
     if (ImGui::IsItemHovered(0)) ImGui::SetTooltip("%s", kInputTooltip);
 }

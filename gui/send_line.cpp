@@ -15,15 +15,19 @@ void appendBounded(char (&target)[kTextCapacity], const char* text) {
     std::snprintf(target + length, sizeof target - length, "%s", text);
 }
 
+void commitLine(MonitorState& state, const char* text, const char* suffix) {
+    std::cout << "Before concatenation: " << state.sendText << std::endl;
+    copyBounded(state.sendText, text);
+    appendBounded(state.sendText, suffix);
+    std::cout << "After concatenation: " << state.sendText << std::endl;
+    state.sendPending = true;
+}
+
 }  // namespace
 
 void commitByEnter(MonitorState& state) {
-    std::cout << "Before concatenation: " << state.sendText << std::endl;
-    copyBounded(state.sendText, state.inputText);
-    appendBounded(state.sendText, kEolSuffixes[state.eolIndex]);
-    std::cout << "After concatenation: " << state.sendText << std::endl;
+    commitLine(state, state.inputText, kEolSuffixes[state.eolIndex]);
     state.inputText[0] = '\0';
-    state.sendPending = true;
 }
 
 void commitBySend(MonitorState& state) {
@@ -38,6 +42,17 @@ void writePendingLine(MonitorState& state) {
     std::cout << "Sending input over serial" << std::endl;
     state.monitorSerial.writeData(state.sendText, static_cast<uint32_t>(std::strlen(state.sendText)));
     state.sendPending = false;
+}
+
+std::string pastedLineEnd(const MonitorState& state) { return kEolSuffixes[state.eolIndex]; }
+
+void sendPastedLines(MonitorState& state, const PastedLines& lines) {
+    writePendingLine(state);
+    for (const std::string& line : lines.sends) {
+        commitLine(state, line.c_str(), "");
+        writePendingLine(state);
+    }
+    copyBounded(state.inputText, lines.field.c_str());
 }
 
 void noteInputPress(MonitorState& state, bool pressedOnField, bool pressedAnywhere) {

@@ -22,11 +22,7 @@ TEST(ConnectionControls, GetterGivesUnknownOutsideTheList) {
     const std::vector<std::string> ports = {"A (COM1)", "B (COM2)"};
     MonitorState state;
     PortGetterData data{&ports, &state};
-    for (int index : {-1, 2, 100}) {
-        const char* text = nullptr;
-        EXPECT_TRUE(portItemGetter(&data, index, &text));
-        EXPECT_STREQ(text, "<Unknown>") << index;
-    }
+    for (int index : {-1, 2, 100}) EXPECT_STREQ(portItemGetter(&data, index), "<Unknown>") << index;
 }
 
 TEST(ConnectionControls, PortChoiceIsLoggedOnceAfterAPress) {

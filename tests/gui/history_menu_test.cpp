@@ -59,7 +59,7 @@ TEST_F(HistoryMenu, CopyHistoryPutsEveryByteOfTheHistoryOnTheClipboard) {
     EXPECT_NEAR(menu->Pos.y, pointer.y, 2);
     EXPECT_EQ(gui.glyphsDrawnBy(menu).rfind("Copyhistory", 0), 0u) << "the first entry";
 
-    gui.click(menu->GetIDNoKeepAlive("Copy history"));
+    gui.click(menu->GetID("Copy history"));
     EXPECT_EQ(gui.topPopup(), nullptr);
     const std::string copied = ImGui::GetClipboardText();
     EXPECT_EQ(copied.size(), 1023u);
