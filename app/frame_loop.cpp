@@ -97,6 +97,7 @@ void runFrameLoop(const FrameLoopSetup& setup) {
         drawFrame(setup);
         schedule.frameDrawn(now);
         if (inputHeldDown()) schedule.noteHeldInput();
+        if (inputStillQueued()) schedule.noteChange();
         schedule.noteTimedChange(now + secondsUntilCursorBlinks());
     }
 }

@@ -19,16 +19,12 @@ void notePortEntry(MonitorState& state, bool lastItemHovered) {
     state.portComboArmed = false;
 }
 
-bool portItemGetter(void* data, int index, const char** outText) {
+const char* portItemGetter(void* data, int index) {
     PortGetterData& getter = *static_cast<PortGetterData*>(data);
-    if (index < 0 || static_cast<size_t>(index) >= getter.ports->size()) {
-        *outText = "<Unknown>";
-        return true;
-    }
+    if (index < 0 || static_cast<size_t>(index) >= getter.ports->size()) return "<Unknown>";
     getter.label = portLabel((*getter.ports)[static_cast<size_t>(index)]);
-    *outText = getter.label.c_str();
     notePortEntry(*getter.state, ImGui::IsItemHovered(0));
-    return true;
+    return getter.label.c_str();
 }
 
 void armPortLog(MonitorState& state) {

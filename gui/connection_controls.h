@@ -28,7 +28,7 @@ struct PortGetterData {
 // Item text function of the port combo, as ImGui::Combo expects; data is a
 // PortGetterData. The entry's portLabel, or "<Unknown>" for an index outside the list.
 // Logs the choice when the combo was pressed and the choice changed since.
-bool portItemGetter(void* data, int index, const char** outText);
+const char* portItemGetter(void* data, int index);
 
 // The getter's log: called before each entry is drawn, with whether the item drawn
 // last is hovered.

@@ -3,6 +3,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <optional>
 #include <string>
 
 #include "gui/background_fill.h"
@@ -99,14 +100,14 @@ void drawHistoryText(MonitorState& state) {
     if (following) ImGui::SetScrollHereY(1.0f);
     state.viewSwitched = false;
     const ImGuiWindow* panel = ImGui::GetCurrentWindow();
-    const float laidOut = IM_FLOOR(panel->DC.CursorMaxPos.y - panel->DC.CursorStartPos.y);
+    const float laidOut = IM_TRUNC(panel->DC.CursorMaxPos.y - panel->DC.CursorStartPos.y);
     state.historyViewBehind = following && laidOut != panel->ContentSize.y;
 }
 
 void drawHistoryPanel(MonitorState& state) {
     const ImVec4 frameColour = ImGui::GetStyle().Colors[ImGuiCol_FrameBg];
     ImGui::PushStyleColor(ImGuiCol_ChildBg, backgroundsFilled() ? kPaintedBackground : frameColour);
-    ImGui::BeginChild("##History", ImVec2(0, -ImGui::GetFrameHeightWithSpacing()), false,
+    ImGui::BeginChild("##History", ImVec2(0, -ImGui::GetFrameHeightWithSpacing()), ImGuiChildFlags_None,
                       ImGuiWindowFlags_HorizontalScrollbar);
     drawHistoryText(state);
     drawHistoryMenu(state);
@@ -120,11 +121,12 @@ void drawHistoryPanel(MonitorState& state) {
 
 void drawInputField(MonitorState& state) {
     ImGui::SetNextItemWidth(scaled(kInputFieldWidth));
-    const FittingPaste pasteKeepsWhatFits(ImGui::GetIO());
+    FittingPaste paste(ImGui::GetIO(), state.inputArmed, pastedLineEnd(state));
     const bool enterPressed = ImGui::InputText("##KeyboardInput", state.inputText, kInputFieldCapacity,
                                                ImGuiInputTextFlags_EnterReturnsTrue, nullptr, nullptr);
     noteItem();
     if (enterPressed && state.inputArmed) commitByEnter(state);
+    if (const std::optional<PastedLines> lines = paste.takeLines()) sendPastedLines(state, *lines);
     noteInputPress(state, ImGui::IsItemClicked(0), ImGui::IsMouseClicked(0, false));
     const bool fieldHovered = ImGui::IsItemHovered(0);
     if (fieldHovered) ImGui::SetTooltip("%s", kInputTooltip);

@@ -22,11 +22,13 @@ bool inputHeldDown() {
     for (const bool down : io.MouseDown) {
         if (down) return true;
     }
-    for (const bool down : io.KeysDown) {
-        if (down) return true;
+    for (const ImGuiKeyData& key : io.KeysData) {
+        if (key.Down) return true;
     }
     return false;
 }
+
+bool inputStillQueued() { return !GImGui->InputEventsQueue.empty(); }
 
 double secondsUntilCursorBlinks() {
     const ImGuiContext& context = *ImGui::GetCurrentContext();

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "text/utf8_text.h"
 
@@ -13,15 +14,39 @@ namespace {
 constexpr bool kFieldHoldsFourByteCharacters = IM_UNICODE_CODEPOINT_MAX > 0xFFFF;
 constexpr char kReplacementCharacter[] = "\xEF\xBF\xBD";
 
-// The free bytes of the field being edited, counting its selection, or -1 when no
-// text field is being edited.
-long roomInActiveField() {
-    const ImGuiInputTextState* field = ImGui::GetInputTextState(GImGui->ActiveId);
-    if (field == nullptr) return -1;
-    const int from = std::min({field->Stb.select_start, field->Stb.select_end, field->CurLenW});
-    const int to = std::min(std::max(field->Stb.select_start, field->Stb.select_end), field->CurLenW);
-    const int selected = ImTextCountUtf8BytesFromStr(field->TextW.Data + from, field->TextW.Data + to);
-    return std::max(0L, static_cast<long>(field->BufCapacityA) - 1 - field->CurLenA + selected);
+// The field being edited, or null.
+const ImGuiInputTextState* activeField() { return ImGui::GetInputTextState(GImGui->ActiveId); }
+
+// Where the field's selection starts and ends, in its characters; both at the cursor
+// when nothing is selected.
+std::pair<int, int> selectionOf(const ImGuiInputTextState& field) {
+    if (!field.HasSelection()) {
+        const int at = std::min(field.Stb.cursor, field.CurLenW);
+        return {at, at};
+    }
+    const int from = std::min({field.Stb.select_start, field.Stb.select_end, field.CurLenW});
+    const int to = std::min(std::max(field.Stb.select_start, field.Stb.select_end), field.CurLenW);
+    return {from, to};
+}
+
+// The free bytes of the field, counting its selection.
+size_t roomIn(const ImGuiInputTextState& field) {
+    const auto [from, to] = selectionOf(field);
+    const int selected = ImTextCountUtf8BytesFromStr(field.TextW.Data + from, field.TextW.Data + to);
+    return static_cast<size_t>(std::max(0, field.BufCapacityA - 1 - field.CurLenA + selected));
+}
+
+std::string utf8Of(const ImWchar* from, const ImWchar* to) {
+    std::string text(static_cast<size_t>(ImTextCountUtf8BytesFromStr(from, to)), '\0');
+    ImTextStrToUtf8(text.data(), static_cast<int>(text.size()) + 1, from, to);
+    return text;
+}
+
+PastedLines linesOf(const char* text, const ImGuiInputTextState& field, const std::string& endOfLine) {
+    const auto [from, to] = selectionOf(field);
+    const ImWchar* chars = field.TextW.Data;
+    return splitPaste(utf8Of(chars, chars + from), text, utf8Of(chars + to, chars + field.CurLenW), endOfLine,
+                      static_cast<size_t>(std::max(0, field.BufCapacityA - 1)));
 }
 
 }  // namespace
@@ -44,8 +69,13 @@ std::string pasteThatFits(const char* clipboard, size_t room) {
     return kept;
 }
 
-FittingPaste::FittingPaste(ImGuiIO& io)
-    : io_(io), getText_(io.GetClipboardTextFn), setText_(io.SetClipboardTextFn), userData_(io.ClipboardUserData) {
+FittingPaste::FittingPaste(ImGuiIO& io, bool takesLines, const std::string& endOfLine)
+    : io_(io),
+      getText_(io.GetClipboardTextFn),
+      setText_(io.SetClipboardTextFn),
+      userData_(io.ClipboardUserData),
+      takesLines_(takesLines),
+      endOfLine_(endOfLine) {
     io_.GetClipboardTextFn = &FittingPaste::clipboardText;
     io_.SetClipboardTextFn = &FittingPaste::setClipboardText;
     io_.ClipboardUserData = this;
@@ -57,12 +87,23 @@ FittingPaste::~FittingPaste() {
     io_.ClipboardUserData = userData_;
 }
 
+std::optional<PastedLines> FittingPaste::takeLines() {
+    if (lines_ && ImGui::GetActiveID() == linesField_) ImGui::ClearActiveID();
+    return std::exchange(lines_, std::nullopt);
+}
+
 const char* FittingPaste::clipboardText(void* self) {
     FittingPaste& paste = *static_cast<FittingPaste*>(self);
     const char* text = paste.getText_ != nullptr ? paste.getText_(paste.userData_) : nullptr;
-    const long room = roomInActiveField();
-    if (text == nullptr || room < 0) return text;
-    paste.fitting_ = pasteThatFits(text, static_cast<size_t>(room));
+    const ImGuiInputTextState* field = activeField();
+    if (text == nullptr || field == nullptr) return text;
+    if (paste.takesLines_ && hasLineBreak(text)) {
+        paste.lines_ = linesOf(text, *field, paste.endOfLine_);
+        paste.linesField_ = field->ID;
+        paste.fitting_.clear();
+    } else {
+        paste.fitting_ = pasteThatFits(text, roomIn(*field));
+    }
     return paste.fitting_.c_str();
 }
 

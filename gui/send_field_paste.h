@@ -1,11 +1,16 @@
 // Pasting into the send field. Dear ImGui drops a paste whole, and silently, when it
-// does not fit the field; the send field keeps as much of it as fits instead.
+// does not fit the field; the send field keeps as much of it as fits instead. A
+// single-line field would also drop the line breaks of a paste and run its lines into
+// one; the send field takes them as typed lines instead (pasted_lines.h).
 #pragma once
 
 #include <imgui.h>
 
 #include <cstddef>
+#include <optional>
 #include <string>
+
+#include "gui/pasted_lines.h"
 
 // What a paste of clipboard into a single-line field with room bytes left puts in:
 // the characters the field takes, as UTF-8, as far as they fit, never part of one.
@@ -19,12 +24,18 @@ std::string pasteThatFits(const char* clipboard, size_t room);
 // pasteThatFits to the room left in the text field being edited (its free bytes and
 // those of its selection, which the paste replaces). Made just before the send
 // field's InputText call; writes to the clipboard pass through unchanged.
+// When lines are taken (as Enter would send them), a paste with line breaks puts
+// nothing into the field: splitPaste makes it lines, with endOfLine, for takeLines.
 class FittingPaste {
 public:
-    explicit FittingPaste(ImGuiIO& io);
+    FittingPaste(ImGuiIO& io, bool takesLines, const std::string& endOfLine);
     ~FittingPaste();
     FittingPaste(const FittingPaste&) = delete;
     FittingPaste& operator=(const FittingPaste&) = delete;
+
+    // After the field's InputText call: the lines of a paste it took, if any. The field
+    // is then left as Enter leaves it, without the keyboard, so that its text can be set.
+    std::optional<PastedLines> takeLines();
 
 private:
     static const char* clipboardText(void* self);
@@ -34,5 +45,9 @@ private:
     const char* (*getText_)(void* userData);
     void (*setText_)(void* userData, const char* text);
     void* userData_;
+    bool takesLines_;
+    std::string endOfLine_;
     std::string fitting_;  // what the last read gave, kept for Dear ImGui to read
+    std::optional<PastedLines> lines_;
+    ImGuiID linesField_ = 0;  // the field that took them
 };

@@ -31,40 +31,43 @@ std::string hexBytes(const std::string& bytes) {
     return text;
 }
 
-// The typed text read as hex, then suffix. Text that is not hex pairs commits
-// nothing and stays in the field.
-void commitHex(MonitorState& state, const char* suffix) {
-    const HexText hex = parseHexText(state.inputText);
+// text read as hex, then suffix; false, with its line, when text is not hex pairs.
+bool commitHex(MonitorState& state, const char* text, const char* suffix) {
+    const HexText hex = parseHexText(text);
     if (!hex.valid) {
         consoleLine(std::cout, hex.problem);
-        return;
+        return false;
     }
     state.sendBytes = hex.bytes + suffix;
     consoleLine(std::cout, "Send as hex: ", hexBytes(state.sendBytes));
-    state.inputText[0] = '\0';
     state.sendPending = true;
     state.sendBytesPending = true;
+    return true;
+}
+
+// text, then suffix, as Enter commits it; in hex when "Send as hex" is on. False when
+// nothing was committed.
+bool commitLine(MonitorState& state, const char* text, const char* suffix) {
+    if (state.sendAsHex) return commitHex(state, text, suffix);
+    consoleLine(std::cout, "Before concatenation: ", state.sendText);
+    copyBounded(state.sendText, text);
+    appendBounded(state.sendText, suffix);
+    consoleLine(std::cout, "After concatenation: ", state.sendText);
+    state.sendPending = true;
+    return true;
 }
 
 }  // namespace
 
 void commitByEnter(MonitorState& state) {
-    if (state.sendAsHex) {
-        commitHex(state, kEolSuffixes[state.eolIndex]);
-        return;
-    }
-    consoleLine(std::cout, "Before concatenation: ", state.sendText);
-    copyBounded(state.sendText, state.inputText);
-    appendBounded(state.sendText, kEolSuffixes[state.eolIndex]);
-    consoleLine(std::cout, "After concatenation: ", state.sendText);
-    state.inputText[0] = '\0';
-    state.sendPending = true;
+    // Text that is not hex pairs stays in the field, as typed.
+    if (commitLine(state, state.inputText, kEolSuffixes[state.eolIndex])) state.inputText[0] = '\0';
 }
 
 void commitBySend(MonitorState& state) {
     consoleLine(std::cout, "Send button pressed");
     if (state.sendAsHex) {
-        commitHex(state, "");
+        if (commitHex(state, state.inputText, "")) state.inputText[0] = '\0';
         return;
     }
     copyBounded(state.sendText, state.inputText);
@@ -82,6 +85,17 @@ void writePendingLine(MonitorState& state) {
     }
     state.sendPending = false;
     state.sendBytesPending = false;
+}
+
+std::string pastedLineEnd(const MonitorState& state) { return kEolSuffixes[state.eolIndex]; }
+
+void sendPastedLines(MonitorState& state, const PastedLines& lines) {
+    writePendingLine(state);
+    for (const std::string& line : lines.sends) {
+        commitLine(state, line.c_str(), "");
+        writePendingLine(state);
+    }
+    copyBounded(state.inputText, lines.field.c_str());
 }
 
 void noteInputPress(MonitorState& state, bool pressedOnField, bool pressedAnywhere) {

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "gui/monitor_state.h"
+#include "gui/pasted_lines.h"
 
 constexpr int kEolCount = 4;
 constexpr const char* kEolNames[kEolCount] = {"No Line Ending", "New Line", "Carriage Return", "Both NL & CR"};
@@ -26,6 +28,13 @@ void commitBySend(MonitorState& state);
 // Writes a pending line (or hex bytes, their length given) on monitorSerial; the
 // line is not pending afterwards.
 void writePendingLine(MonitorState& state);
+
+// What a pasted line is sent with: the chosen end-of-line sequence, or for "No Line
+// Ending" nothing, so that the line keeps its own break.
+std::string pastedLineEnd(const MonitorState& state);
+// Commits and writes each line as Enter does, its suffix already on it, then puts the
+// rest into the input. An armed field takes lines: Enter would commit nothing else.
+void sendPastedLines(MonitorState& state, const PastedLines& lines);
 
 // A press on the field arms Enter; a press anywhere else disarms it.
 void noteInputPress(MonitorState& state, bool pressedOnField, bool pressedAnywhere);

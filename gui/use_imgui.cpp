@@ -4,6 +4,8 @@
 #include <backends/imgui_impl_glfw.h>
 #include <backends/imgui_impl_opengl3.h>
 
+#include "gui/key_chords.h"
+
 bool UseImGUI::Init(GLFWwindow* window, const char* glslVersion) {
     IMGUI_CHECKVERSION();
     const bool platformReady = ImGui_ImplGlfw_InitForOpenGL(window, true);
@@ -15,7 +17,7 @@ bool UseImGUI::Init(GLFWwindow* window, const char* glslVersion) {
 void UseImGUI::NewFrame() {
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplGlfw_NewFrame();
-    ImGui::NewFrame();
+    newFrameWithWholeKeyChords();
 }
 
 void UseImGUI::BuildFrame() {

@@ -123,8 +123,11 @@ class MonitorSession:
     def type(self, text):
         self._xdotool("type", "--delay", "30", text)
 
-    # The GUI samples which keys are down once a frame: a key pressed and released
-    # between two frames goes unseen, so a key is held until its effect shows.
+    def tap(self, *keys, delay_ms=12):
+        """Each of keys ("a", "Return", "ctrl+v") pressed and released back to back, one
+        after the other, as xdotool's key does: half of delay_ms after each press and release."""
+        self._xdotool("key", "--delay", str(delay_ms), *keys)
+
     def key_down(self, name):
         self._xdotool("keydown", name)
 

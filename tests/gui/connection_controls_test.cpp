@@ -25,11 +25,7 @@ TEST(ConnectionControls, GetterGivesUnknownOutsideTheList) {
     StandaloneState standalone;
     MonitorState& state = standalone.state;
     PortGetterData data{&ports, &state};
-    for (int index : {-1, 2, 100}) {
-        const char* text = nullptr;
-        EXPECT_TRUE(portItemGetter(&data, index, &text));
-        EXPECT_STREQ(text, "<Unknown>") << index;
-    }
+    for (int index : {-1, 2, 100}) EXPECT_STREQ(portItemGetter(&data, index), "<Unknown>") << index;
 }
 
 TEST(ConnectionControls, PortChoiceIsLoggedOnceAfterAPress) {

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "gui/key_chords.h"
 #include "gui/layout_scale.h"
 #include "gui/monitor_window.h"
 
@@ -11,9 +12,21 @@ namespace {
 
 HeadlessGui* current = nullptr;
 std::map<ImGuiID, ImRect>* recording = nullptr;
-// Dear ImGui reads keys through a map into KeysDown; each key gets its own slot.
-int keySlot(ImGuiKey key) {
-    return static_cast<int>(key) + 1;
+constexpr int kMostWheelNotches = 20;
+
+// The modifier that a key is, or ImGuiKey_None.
+ImGuiKey modifierOf(ImGuiKey key) {
+    switch (key) {
+        case ImGuiKey_LeftCtrl:
+        case ImGuiKey_RightCtrl: return ImGuiMod_Ctrl;
+        case ImGuiKey_LeftShift:
+        case ImGuiKey_RightShift: return ImGuiMod_Shift;
+        case ImGuiKey_LeftAlt:
+        case ImGuiKey_RightAlt: return ImGuiMod_Alt;
+        case ImGuiKey_LeftSuper:
+        case ImGuiKey_RightSuper: return ImGuiMod_Super;
+        default: return ImGuiKey_None;
+    }
 }
 
 ImGuiWindow* activeWindowNamed(const char* name) {
@@ -30,7 +43,6 @@ HeadlessGui::HeadlessGui(MonitorState& state, float scale) : state_(state) {
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;
     io.DeltaTime = 1.0f / 60.0f;
-    for (int key = 0; key < ImGuiKey_COUNT; ++key) io.KeyMap[key] = keySlot(key);
     useScale(scale);
     setItemObserver(&HeadlessGui::recordItem);
 }
@@ -60,7 +72,7 @@ void HeadlessGui::recordItem() {
 void HeadlessGui::frame() {
     items_.clear();
     recording = &items_;
-    ImGui::NewFrame();
+    newFrameWithWholeKeyChords();
     drawMonitorWindow(state_);
     ImGui::Render();
     recording = nullptr;
@@ -71,19 +83,19 @@ void HeadlessGui::frames(int count) {
 }
 
 ImGuiID HeadlessGui::monitorId(const char* label) const {
-    return monitorWindow()->GetIDNoKeepAlive(label);
+    return monitorWindow()->GetID(label);
 }
 
 ImGuiID HeadlessGui::popupEntryId(const char* label) const {
     ImGuiWindow* popup = openPopup();
     if (popup == nullptr) throw std::logic_error("no popup is open");
-    return popup->GetIDNoKeepAlive(label);
+    return popup->GetID(label);
 }
 
 ImGuiID HeadlessGui::comboEntryId(int index, const char* label) const {
     ImGuiWindow* popup = openPopup();
     if (popup == nullptr) throw std::logic_error("no popup is open");
-    return ImHashStr(label, 0, popup->GetIDNoKeepAlive(index));
+    return ImHashStr(label, 0, popup->GetID(index));
 }
 
 bool HeadlessGui::drew(ImGuiID id) const {
@@ -91,9 +103,17 @@ bool HeadlessGui::drew(ImGuiID id) const {
 }
 
 ImVec2 HeadlessGui::pointOn(ImGuiID id) {
+    ImGuiWindow* popup = openPopup();
+    // An entry that the open popup has scrolled out of its view: the wheel brings it in, as
+    // a user's would. (The popup opens with the chosen entry in the middle of its view.)
+    for (int notch = 0; popup != nullptr && drew(id) && notch < kMostWheelNotches; ++notch) {
+        const ImRect view = popup->InnerClipRect;
+        const ImVec2 centre = items_.at(id).GetCenter();
+        if (view.Contains(centre)) break;
+        scroll(view.GetCenter(), centre.y < view.Min.y ? 1.0f : -1.0f);
+    }
     const auto item = items_.find(id);
     if (item != items_.end()) return item->second.GetCenter();
-    ImGuiWindow* popup = openPopup();
     if (popup == nullptr) throw std::logic_error("widget not drawn and no popup open");
     const float x = popup->Pos.x + popup->Size.x / 2;
     for (float y = popup->Pos.y; y < popup->Pos.y + popup->Size.y; y += 2) {
@@ -104,17 +124,17 @@ ImVec2 HeadlessGui::pointOn(ImGuiID id) {
 }
 
 void HeadlessGui::moveTo(ImVec2 point) {
-    ImGui::GetIO().MousePos = point;
+    ImGui::GetIO().AddMousePosEvent(point.x, point.y);
     frame();
 }
 
 void HeadlessGui::press(int button) {
-    ImGui::GetIO().MouseDown[button] = true;
+    ImGui::GetIO().AddMouseButtonEvent(button, true);
     frame();
 }
 
 void HeadlessGui::release(int button) {
-    ImGui::GetIO().MouseDown[button] = false;
+    ImGui::GetIO().AddMouseButtonEvent(button, false);
     frame();
 }
 
@@ -141,20 +161,32 @@ void HeadlessGui::type(const std::string& text) {
     frame();
 }
 
-void HeadlessGui::pressKey(ImGuiKey key) {
+void HeadlessGui::keyEvent(ImGuiKey key, bool down) {
     ImGuiIO& io = ImGui::GetIO();
-    io.KeysDown[keySlot(key)] = true;
+    const ImGuiKey modifier = modifierOf(key);
+    if (modifier != ImGuiKey_None) io.AddKeyEvent(modifier, down);
+    io.AddKeyEvent(key, down);
+}
+
+void HeadlessGui::pressKey(ImGuiKey key) {
+    keyEvent(key, true);
     frame();
-    io.KeysDown[keySlot(key)] = false;
+    keyEvent(key, false);
+    frame();
+}
+
+void HeadlessGui::pressWithCtrl(ImGuiKey key) {
+    keyEvent(ImGuiKey_LeftCtrl, true);
+    pressKey(key);
+    keyEvent(ImGuiKey_LeftCtrl, false);
     frame();
 }
 
 void HeadlessGui::scroll(ImVec2 point, float wheel) {
     ImGuiIO& io = ImGui::GetIO();
-    io.MousePos = point;
-    io.MouseWheel = wheel;
+    io.AddMousePosEvent(point.x, point.y);
+    io.AddMouseWheelEvent(0, wheel);
     frame();
-    io.MouseWheel = 0;
 }
 
 ImGuiWindow* HeadlessGui::monitorWindow() const {

@@ -48,7 +48,11 @@ public:
     void click(ImGuiID id);
     void rightClickAt(ImVec2 point);
     void type(const std::string& text);  // one frame
+    // A key going down or up, queued as the GLFW backend queues it: a modifier key
+    // with its modifier. No frame.
+    void keyEvent(ImGuiKey key, bool down);
     void pressKey(ImGuiKey key);  // two frames: down, up
+    void pressWithCtrl(ImGuiKey key);  // key pressed with Ctrl held: three frames
     void scroll(ImVec2 point, float wheel);  // one frame
 
     ImGuiWindow* monitorWindow() const;

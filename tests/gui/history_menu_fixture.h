@@ -44,7 +44,7 @@ protected:
     void choose(const char* label) {
         ImGuiWindow* menu = openMenu();
         ASSERT_NE(menu, nullptr);
-        gui.click(menu->GetIDNoKeepAlive(label));
+        gui.click(menu->GetID(label));
         ASSERT_EQ(gui.topPopup(), nullptr);
     }
     std::vector<std::string> checked() {

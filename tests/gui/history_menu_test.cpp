@@ -42,7 +42,7 @@ TEST_F(HistoryMenu, CopyHistoryPutsEveryByteOfTheHistoryOnTheClipboard) {
     EXPECT_NEAR(menu->Pos.y, pointer.y, 2);
     EXPECT_EQ(gui.glyphsDrawnBy(menu).rfind("Copyhistory", 0), 0u) << "the first entry";
 
-    gui.click(menu->GetIDNoKeepAlive("Copy history"));
+    gui.click(menu->GetID("Copy history"));
     EXPECT_EQ(gui.topPopup(), nullptr);
     const std::string copied = ImGui::GetClipboardText();
     EXPECT_EQ(copied.size(), 1023u);
@@ -73,7 +73,7 @@ TEST_F(HistoryMenu, ListsItsItemsInOrderWithDtrAndRtsCheckedAndOneSeparator) {
     EXPECT_EQ(gui.glyphsDrawnBy(menu), "CopyhistoryShowtimestampsViewashexStartloggingDTRRTSResetdevice");
     std::vector<float> tops;
     for (const std::string& label : kHistoryMenuItems) {
-        const auto item = gui.items().find(menu->GetIDNoKeepAlive(label.c_str()));
+        const auto item = gui.items().find(menu->GetID(label.c_str()));
         ASSERT_NE(item, gui.items().end()) << label;
         tops.push_back(item->second.Min.y);
     }
@@ -81,8 +81,8 @@ TEST_F(HistoryMenu, ListsItsItemsInOrderWithDtrAndRtsCheckedAndOneSeparator) {
     EXPECT_EQ(menu_marks::checkedItems(gui, menu, kHistoryMenuItems), (std::vector<std::string>{"DTR", "RTS"}));
     // Inside the menu's border (drawn in the same colour) the separator lies between the
     // log's item and DTR, and nowhere else.
-    const ImRect logging = gui.items().at(menu->GetIDNoKeepAlive("###Logging"));
-    const ImRect dtr = gui.items().at(menu->GetIDNoKeepAlive("DTR"));
+    const ImRect logging = gui.items().at(menu->GetID("###Logging"));
+    const ImRect dtr = gui.items().at(menu->GetID("DTR"));
     size_t separatorPoints = 0;
     for (const ImVec2& point : menu_marks::shapesIn(menu, ImGuiCol_Separator, false)) {
         if (point.y < menu->Pos.y + 4 || point.y > menu->Pos.y + menu->Size.y - 4) continue;

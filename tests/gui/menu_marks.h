@@ -42,7 +42,7 @@ inline std::vector<std::string> checkedItems(const HeadlessGui& gui, ImGuiWindow
     const std::vector<ImVec2> marks = shapesIn(menu, ImGuiCol_Text);
     std::vector<std::string> checked;
     for (const std::string& label : labels) {
-        const auto item = gui.items().find(menu->GetIDNoKeepAlive(label.c_str()));
+        const auto item = gui.items().find(menu->GetID(label.c_str()));
         if (item != gui.items().end() && anyWithin(marks, item->second)) checked.push_back(label);
     }
     return checked;

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "console_capture.h"
 #include "fake_link.h"
 #include "gui/monitor_window.h"
+#include "gui/redraw_signals.h"
 #include "headless_gui.h"
 #include "serial/port_list.h"
 
@@ -50,10 +52,7 @@ protected:
     // Ctrl+V into the field, which has the keyboard.
     void paste(const std::string& clipboard) {
         ImGui::SetClipboardText(clipboard.c_str());
-        ImGuiIO& io = ImGui::GetIO();
-        io.KeyCtrl = true;
-        gui.pressKey(ImGuiKey_V);
-        io.KeyCtrl = false;
+        gui.pressWithCtrl(ImGuiKey_V);
     }
 
     std::string historyGlyphs() const { return gui.glyphsDrawnBy(gui.historyWindow()); }
@@ -291,18 +290,81 @@ TEST_F(MonitorWindow, APasteFillsTheRoomLeftAndReplacesTheSelection) {
     paste(eAcutes);  // 1019 bytes left: 509 characters of two bytes
     EXPECT_EQ(std::string(state.inputText), "ab" + eAcutes.substr(0, 1018));
 
-    ImGuiIO& io = ImGui::GetIO();
-    io.KeyCtrl = true;
-    gui.pressKey(ImGuiKey_A);  // all selected: the paste may use the whole field
-    io.KeyCtrl = false;
+    gui.pressWithCtrl(ImGuiKey_A);  // all selected: the paste may use the whole field
     paste(std::string(2000, 'y'));
     EXPECT_EQ(std::string(state.inputText), std::string(1021, 'y'));
 
-    io.KeyCtrl = true;
-    gui.pressKey(ImGuiKey_A);
-    gui.pressKey(ImGuiKey_C);  // a copy from the field reaches the clipboard unchanged
-    io.KeyCtrl = false;
+    gui.pressWithCtrl(ImGuiKey_A);
+    gui.pressWithCtrl(ImGuiKey_C);  // a copy from the field reaches the clipboard unchanged
     EXPECT_EQ(std::string(ImGui::GetClipboardText()), std::string(1021, 'y'));
+}
+
+// Keys tapped faster than frames come: each of these arrives whole within one frame.
+TEST_F(MonitorWindow, ACtrlVTappedFasterThanFramesComePastes) {
+    start();
+    typeInField("ab");
+    ImGui::SetClipboardText("xy");
+    // Ctrl comes in one frame's time and V with Ctrl's release in the next, Ctrl up
+    // before V up, as xdotool, remote desktops and fast typists release them.
+    gui.keyEvent(ImGuiKey_LeftCtrl, true);
+    gui.frame();
+    for (const auto& [key, down] : {std::pair{ImGuiKey_V, true}, {ImGuiKey_LeftCtrl, false}, {ImGuiKey_V, false}}) {
+        gui.keyEvent(key, down);
+    }
+    gui.frame();
+    EXPECT_TRUE(inputStillQueued()) << "the releases wait for the next frame";
+    gui.frames(2);
+    EXPECT_FALSE(inputStillQueued());
+    EXPECT_STREQ(state.inputText, "abxy");
+}
+
+TEST_F(MonitorWindow, TextAndEnterTappedWithinOneFrameSendTheLine) {
+    start();
+    connectLink();
+    state.eolIndex = 1;
+    clickOn("##KeyboardInput");
+    for (const auto& [key, c] : {std::pair{ImGuiKey_A, 'a'}, {ImGuiKey_B, 'b'}}) {
+        gui.keyEvent(key, true);
+        ImGui::GetIO().AddInputCharacter(static_cast<unsigned int>(c));
+        gui.keyEvent(key, false);
+    }
+    gui.keyEvent(ImGuiKey_Enter, true);
+    gui.keyEvent(ImGuiKey_Enter, false);
+    for (int frame = 0; frame < 20 && inputStillQueued(); ++frame) gui.frame();
+    EXPECT_FALSE(inputStillQueued());
+    EXPECT_EQ(platform.written(), "ab\n");
+    EXPECT_STREQ(state.inputText, "");
+}
+
+TEST_F(MonitorWindow, PastedLinesAreSentAsEnterSendsThemAndTheRestStaysInTheField) {
+    start();
+    connectLink();
+    state.eolIndex = 1;
+    typeInField("ab");
+    console.clear();
+    paste("X\r\nY\nZ");
+    EXPECT_EQ(platform.written(), "abX\nY\n");
+    EXPECT_EQ(console.out(),
+              "Before concatenation: \nAfter concatenation: abX\n\nSending input over serial\n"
+              "Before concatenation: abX\n\nAfter concatenation: Y\n\nSending input over serial\n");
+    // As after Enter the field has given up the keyboard, and it keeps the rest.
+    EXPECT_EQ(GImGui->ActiveId, 0u);
+    gui.frames(3);
+    EXPECT_STREQ(state.inputText, "Z");
+    EXPECT_NE(gui.glyphsDrawnBy(gui.monitorWindow()).find("ClearZ"), std::string::npos);
+    clickOn("##KeyboardInput");
+    gui.pressKey(ImGuiKey_Enter);
+    EXPECT_EQ(platform.written(), "abX\nY\nZ\n");
+}
+
+TEST_F(MonitorWindow, PastedLinesInAFieldThatEnterWouldNotSendFromRunTogether) {
+    start();
+    connectLink();
+    gui.pressKey(ImGuiKey_Tab);  // keyboard focus without a click: Enter commits nothing
+    gui.frame();                 // the field's shortcuts reach it from the frame after
+    paste("reset\nstart\nx");
+    EXPECT_EQ(platform.written(), "");
+    EXPECT_STREQ(state.inputText, "resetstartx");
 }
 
 }  // namespace

@@ -42,7 +42,7 @@ TEST_F(SendFieldMenu, SendAsHexIsCheckableAndSendsTheBytesWithTheEndOfLine) {
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(gui.glyphsDrawnBy(menu), "Sendashex");
     EXPECT_TRUE(menu_marks::checkedItems(gui, menu, {"Send as hex"}).empty());
-    gui.click(menu->GetIDNoKeepAlive("Send as hex"));
+    gui.click(menu->GetID("Send as hex"));
     EXPECT_EQ(gui.topPopup(), nullptr);
     EXPECT_TRUE(state.sendAsHex);
     menu = openMenu();
