@@ -24,15 +24,12 @@ import sys
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
-sys.path.insert(0, os.path.join(HERE, "..", "tests", "support"))
-sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
-import x_display  # noqa: E402
+from testkit import x_display
 from desktop_bench import FLOOD_FILL_SECONDS, FLOOD_SECONDS, Flood, wait_until_drained  # noqa: E402
-from fake_machine import FakeMachine  # noqa: E402
-from monitor_session import MonitorSession  # noqa: E402
-from processes import end_process, start_child  # noqa: E402
-from virtual_adapter import VirtualAdapter  # noqa: E402
+from testkit.fake_machine import FakeMachine
+from testkit.monitor_session import MonitorSession
+from testkit.processes import end_process, start_child
+from testkit.virtual_adapter import VirtualAdapter
 
 RUNS = 3
 PAST_CONNECT = 1.5  # the connect line, its purge and its pause

@@ -47,22 +47,19 @@ import signal
 import statistics
 import struct
 import subprocess
-import sys
 import termios
 import threading
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "tests", "support"))
-sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
-import layout  # noqa: E402
-import screen_text  # noqa: E402
-import x_display  # noqa: E402
-from adapter_case import PAST_THE_PURGE  # noqa: E402
-from fake_machine import FakeMachine  # noqa: E402
-from monitor_session import WAIT_SECONDS, MonitorSession  # noqa: E402
-from processes import end_process, start_child  # noqa: E402
-from virtual_adapter import VirtualAdapter  # noqa: E402
+from testkit import layout
+from testkit import screen_text
+from testkit import x_display
+from testkit.adapter_case import PAST_THE_PURGE
+from testkit.fake_machine import FakeMachine
+from testkit.monitor_session import WAIT_SECONDS, MonitorSession
+from testkit.processes import end_process, start_child
+from testkit.virtual_adapter import VirtualAdapter
 
 from Xlib import X, display as xdisplay  # noqa: E402
 from Xlib.ext import damage  # noqa: E402

@@ -10,17 +10,15 @@ wake-ups are taken as in desktop_bench.py, of every thread of the program's proc
 
 import argparse
 import os
-import sys
 import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "tests", "windows"))
 import desktop_bench  # noqa: E402
-import wine_sandbox  # noqa: E402
-import x_display  # noqa: E402
+from testkit import wine_sandbox
+from testkit import x_display
 from desktop_bench import MEASURE_SECONDS, SETTLE_SECONDS, Connection, Interval, at_most  # noqa: E402
-from monitor_session import MonitorSession  # noqa: E402
+from testkit.monitor_session import MonitorSession
 
 PORT = "Virtual Serial Port (COM1)"
 

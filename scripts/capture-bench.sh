@@ -13,4 +13,4 @@ fi
 as_root=()
 [ "$(id -u)" -eq 0 ] || as_root=(sudo)
 exec "${as_root[@]}" sh "$root/tests/e2e/in_private_namespace.sh" \
-  env PYTHONDONTWRITEBYTECODE=1 /usr/bin/python3 "$root/bench/capture_bench.py" "$program"
+  env PYTHONDONTWRITEBYTECODE=1 PYTHONPATH="$root/tests" /usr/bin/python3 "$root/bench/capture_bench.py" "$program"

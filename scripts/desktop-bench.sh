@@ -23,4 +23,4 @@ fi
 as_root=()
 [ "$(id -u)" -eq 0 ] || as_root=(sudo --preserve-env=LP_NUM_THREADS,GALLIUM_DRIVER)
 exec "${as_root[@]}" sh "$root/tests/e2e/in_private_namespace.sh" \
-  env PYTHONDONTWRITEBYTECODE=1 /usr/bin/python3 "$root/bench/desktop_bench.py" "${options[@]}" "$program"
+  env PYTHONDONTWRITEBYTECODE=1 PYTHONPATH="$root/tests" /usr/bin/python3 "$root/bench/desktop_bench.py" "${options[@]}" "$program"

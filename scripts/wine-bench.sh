@@ -20,5 +20,5 @@ build="$root/build/windows"
 as_root=()
 [ "$(id -u)" -eq 0 ] || as_root=(sudo)
 exec "${as_root[@]}" sh "$root/tests/e2e/in_private_namespace.sh" \
-  env PYTHONDONTWRITEBYTECODE=1 /usr/bin/python3 "$root/bench/wine_bench.py" "${options[@]}" \
+  env PYTHONDONTWRITEBYTECODE=1 PYTHONPATH="$root/tests" /usr/bin/python3 "$root/bench/wine_bench.py" "${options[@]}" \
   --prefix "$root/build/wine-bench/prefix" "$build/tests/windows/register-ports.exe" "$program"

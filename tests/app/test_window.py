@@ -3,12 +3,10 @@
 import os
 import re
 import subprocess
-import sys
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "support"))
-import x_display  # noqa: E402
-from processes import end_process, start_child  # noqa: E402
+from testkit import x_display
+from testkit.processes import end_process, start_child
 
 PROGRAM = os.environ["SERIAL_MONITOR_BIN"]
 ARTIFACTS = os.environ.get("TEST_ARTIFACT_DIR", os.getcwd())

@@ -7,16 +7,14 @@ Runs inside a private mount namespace, as test_end_to_end does.
 """
 
 import os
-import sys
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "support"))
-import x_display  # noqa: E402
+from testkit import x_display
 
-import layout  # noqa: E402
-from adapter_case import AdapterTestCase  # noqa: E402
-import screen_text  # noqa: E402
-from monitor_session import MonitorSession  # noqa: E402
+from testkit import layout
+from testkit.adapter_case import AdapterTestCase
+from testkit import screen_text
+from testkit.monitor_session import MonitorSession
 
 PROGRAM = os.environ["SERIAL_MONITOR_BIN"]
 
@@ -48,15 +46,10 @@ class BrokenConsoleTest(AdapterTestCase):
             self.assertEqual(os.readlink(f"/proc/{self.session.process.pid}/fd/{descriptor}"), "/dev/null")
         return self.session
 
-    def wait_for_history(self, text):
-        expected = screen_text.history_lines(text) + [0]
-        self.session.wait_until(lambda: screen_text.history_columns(self.session, len(expected)) == expected,
-                                f"the history {text!r}")
-
     def use_the_port_and_close(self):
         """Connect, send a line, receive one, close: each step seen without the console."""
         session = self.session
-        self.wait_for_history(INITIAL_HISTORY)
+        screen_text.wait_for_history(self.session, INITIAL_HISTORY)
         session.click(*layout.PORT_COMBO)
         session.wait_until(lambda: screen_text.popup_at(session, PORT_POPUP_OVER_HISTORY), "the port list open")
         session.click(*layout.PORT_FIRST_ENTRY)
@@ -72,7 +65,7 @@ class BrokenConsoleTest(AdapterTestCase):
         session.click(*layout.SEND)
         self.assertEqual(self.adapter.receive(len(SENT)), SENT.encode())
         self.adapter.send(b"hello\n")
-        self.wait_for_history(INITIAL_HISTORY + "hello\n")
+        screen_text.wait_for_history(self.session, INITIAL_HISTORY + "hello\n")
         self.assertEqual(session.close(), 0)
 
     def check_console(self, stdout=True, stderr=True):

@@ -11,18 +11,16 @@ import re
 import select
 import struct
 import subprocess
-import sys
 import time
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "support"))
 
-import history_menu  # noqa: E402
-import layout  # noqa: E402
-import screen_text  # noqa: E402
-from adapter_case import PAST_THE_PURGE, AdapterTestCase  # noqa: E402
-from fake_machine import ADAPTER_NAME  # noqa: E402
-from monitor_session import WAIT_SECONDS, MonitorSession  # noqa: E402
+from testkit import history_menu
+from testkit import layout
+from testkit import screen_text
+from testkit.adapter_case import PAST_THE_PURGE, AdapterTestCase
+from testkit.fake_machine import ADAPTER_NAME
+from testkit.monitor_session import WAIT_SECONDS, MonitorSession
 
 PROGRAM = os.environ["SERIAL_MONITOR_BIN"]
 

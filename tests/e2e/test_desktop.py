@@ -11,15 +11,14 @@ import sys
 import time
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "support"))
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "cmake"))
-import x_display  # noqa: E402
+from testkit import x_display
 
-import layout  # noqa: E402
-from adapter_case import PAST_THE_PURGE, AdapterTestCase  # noqa: E402
-import screen_text  # noqa: E402
+from testkit import layout
+from testkit.adapter_case import PAST_THE_PURGE, AdapterTestCase
+from testkit import screen_text
 from embed_icon import read_rgba_png  # noqa: E402
-from monitor_session import WAIT_SECONDS, MonitorSession  # noqa: E402
+from testkit.monitor_session import WAIT_SECONDS, MonitorSession
 
 from Xlib import X  # noqa: E402
 

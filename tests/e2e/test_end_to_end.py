@@ -10,13 +10,12 @@ import sys
 import time
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "support"))
-import x_display  # noqa: E402
+from testkit import x_display
 
-import layout  # noqa: E402
-from adapter_case import PAST_THE_PURGE, AdapterTestCase  # noqa: E402
-import screen_text  # noqa: E402
-from monitor_session import MonitorSession  # noqa: E402
+from testkit import layout
+from testkit.adapter_case import PAST_THE_PURGE, AdapterTestCase
+from testkit import screen_text
+from testkit.monitor_session import MonitorSession
 
 PROGRAM = os.environ["SERIAL_MONITOR_BIN"]
 ARTIFACTS = os.environ.get("TEST_ARTIFACT_DIR", os.getcwd())
@@ -77,7 +76,7 @@ class EndToEndTest(AdapterTestCase):
         self.err = ConsoleScript(self, self.session.stderr, "standard error")
         # The first frame pauses, then lists the ports.
         self.out.expect(*PORT_LIST)
-        self.wait_for_history(INITIAL_HISTORY, "the initial line")
+        screen_text.wait_for_history(self.session, INITIAL_HISTORY, "the initial line")
 
     def shot(self, name):
         self.session.screenshot(os.path.join(ARTIFACTS, f"e2e-{name}.png"))
@@ -144,15 +143,6 @@ class EndToEndTest(AdapterTestCase):
         self.session.click(*layout.SEND)
         self.out.expect(b"Send button pressed", b"Sending input over serial")
 
-    def wait_for_history(self, text, what):
-        expected = screen_text.history_lines(text) + [0]  # and nothing below it
-        seen = []
-
-        def shown():
-            seen[:] = screen_text.history_columns(self.session, len(expected))
-            return seen == expected
-        self.session.wait_until(shown, lambda: f"{what}: characters per line {expected}, last seen {seen}")
-
     # -- the tests -----------------------------------------------------------------------
 
     def test_a_user_connects_watches_sends_clears_disconnects_and_closes(self):
@@ -167,7 +157,7 @@ class EndToEndTest(AdapterTestCase):
         for burst in DEVICE_BURSTS:
             adapter.send(burst)
             history += burst.decode().replace("\0", "")
-            self.wait_for_history(history, f"what the device sent up to {burst[:12]!r}")
+            screen_text.wait_for_history(self.session, history, f"what the device sent up to {burst[:12]!r}")
         self.shot("received")
 
         self.click_input_field(0)
@@ -187,7 +177,7 @@ class EndToEndTest(AdapterTestCase):
         self.assertEqual(adapter.receive(len(SENT_BY_BUTTON)), SENT_BY_BUTTON.encode())
 
         session.click(*layout.CLEAR)
-        self.wait_for_history("History cleared\n", "the cleared history")
+        screen_text.wait_for_history(self.session, "History cleared\n", "the cleared history")
         self.shot("cleared")
         self.disconnect()
         self.assertEqual(adapter.pending(), b"", "bytes the device was not meant to get")
@@ -202,7 +192,7 @@ class EndToEndTest(AdapterTestCase):
         self.connect()
         history = INITIAL_HISTORY + "before unplug\n"
         adapter.send(b"before unplug\n")
-        self.wait_for_history(history, "what the device sent")
+        screen_text.wait_for_history(self.session, history, "what the device sent")
 
         adapter.unplug()
         unplugged_at = time.monotonic()
@@ -223,7 +213,7 @@ class EndToEndTest(AdapterTestCase):
         history += "after replug\n"
         adapter.send(b"after replug\n")
         sent_at = time.monotonic()
-        self.wait_for_history(history, "what the device sent after the replug")
+        screen_text.wait_for_history(self.session, history, "what the device sent after the replug")
         shown_at = time.monotonic()
         print(f"\nreconnect: {1000 * (connected_at - returned_at):.0f} ms from the device's return to "
               f"the connect line; bytes sent {1000 * (sent_at - connected_at):.0f} ms after it show in the "

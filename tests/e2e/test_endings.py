@@ -13,11 +13,10 @@ import termios
 import time
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "support"))
 
-import layout  # noqa: E402
-from adapter_case import AdapterTestCase  # noqa: E402
-from monitor_session import MonitorSession  # noqa: E402
+from testkit import layout
+from testkit.adapter_case import AdapterTestCase
+from testkit.monitor_session import MonitorSession
 
 PROGRAM = os.environ["SERIAL_MONITOR_BIN"]
 TIOCGEXCL = getattr(termios, "TIOCGEXCL", 0x80045440)

@@ -11,14 +11,13 @@ import sys
 import time
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "support"))
-import x_display  # noqa: E402
-from processes import end_process, start_child  # noqa: E402
+from testkit import x_display
+from testkit.processes import end_process, start_child
 
-import layout  # noqa: E402
-from adapter_case import PAST_THE_PURGE, AdapterTestCase  # noqa: E402
-import screen_text  # noqa: E402
-from monitor_session import WAIT_SECONDS, MonitorSession  # noqa: E402
+from testkit import layout
+from testkit.adapter_case import PAST_THE_PURGE, AdapterTestCase
+from testkit import screen_text
+from testkit.monitor_session import WAIT_SECONDS, MonitorSession
 
 PROGRAM = os.environ["SERIAL_MONITOR_BIN"]
 

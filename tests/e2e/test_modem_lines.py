@@ -11,11 +11,10 @@ import sys
 import time
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "support"))
 
-import history_menu  # noqa: E402
-from adapter_case import AdapterTestCase  # noqa: E402
-from monitor_session import WAIT_SECONDS, MonitorSession  # noqa: E402
+from testkit import history_menu
+from testkit.adapter_case import AdapterTestCase
+from testkit.monitor_session import WAIT_SECONDS, MonitorSession
 
 PROGRAM = os.environ["SERIAL_MONITOR_BIN"]
 SHIM = os.environ["MODEM_SHIM"]

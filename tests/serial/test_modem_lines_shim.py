@@ -4,13 +4,11 @@ monotonic times, and the requests it leaves to the system."""
 import os
 import re
 import subprocess
-import sys
 import tempfile
 import time
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "support"))
-from processes import end_process, start_child  # noqa: E402
+from testkit.processes import end_process, start_child
 
 SHIM = os.environ["MODEM_SHIM"]
 PROBE = os.environ["MODEM_PROBE"]

@@ -1,4 +1,4 @@
-// The device on the far end of a virtual COM port pair (wine_sandbox.py), opened with
+// The device on the far end of a virtual COM port pair (testkit/wine_sandbox.py), opened with
 // the plain Win32 calls: what it writes arrives at the port under test and back.
 #pragma once
 

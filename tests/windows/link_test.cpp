@@ -465,7 +465,7 @@ TEST_F(WindowsLinkTest, AnUnpluggedDeviceIsSeenByTheReaderAsGone) {
     pauses.clear();
     ConsoleCapture console;
     if (!test_ports::unplugPair(kPortToUnpluggedDevice, kDataWaitMs)) {
-        GTEST_SKIP() << "no harness to unplug " << kPortToUnpluggedDevice << " (tests/windows/wine_sandbox.py)";
+        GTEST_SKIP() << "no harness to unplug " << kPortToUnpluggedDevice << " (tests/testkit/wine_sandbox.py)";
     }
     ASSERT_TRUE(waitForLink(link, [](const LinkSnapshot& s) { return s.awaitingDevice; }, kDataWaitMs))
         << console.err();

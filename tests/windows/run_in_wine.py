@@ -10,7 +10,7 @@ import os
 import shutil
 import sys
 
-import wine_sandbox
+from testkit import wine_sandbox
 
 
 def main():

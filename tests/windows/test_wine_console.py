@@ -6,14 +6,12 @@ sent. console-host.exe plays the Command Prompt. Runs inside a private mount nam
 
 import os
 import subprocess
-import sys
 import unittest
 
 here = os.path.dirname(__file__)
-sys.path.insert(0, os.path.join(here, "..", "support"))
-import x_display  # noqa: E402
+from testkit import x_display
 
-import wine_sandbox  # noqa: E402
+from testkit import wine_sandbox
 
 PROGRAM = os.environ["SERIAL_MONITOR_EXE"]
 REGISTER_PORTS = os.environ["REGISTER_PORTS_EXE"]

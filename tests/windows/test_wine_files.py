@@ -10,7 +10,7 @@ import unittest
 import xml.etree.ElementTree as tree
 import zipfile
 
-import wine_sandbox
+from testkit import wine_sandbox
 
 PROGRAM = os.environ["SERIAL_MONITOR_EXE"]
 ZIP = os.environ["SERIAL_MONITOR_ZIP"]

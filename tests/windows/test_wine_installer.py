@@ -15,7 +15,7 @@ import subprocess
 import time
 import unittest
 
-import wine_sandbox
+from testkit import wine_sandbox
 
 INSTALLER = os.environ["SERIAL_MONITOR_INSTALLER"]
 VERSION = os.environ["PROJECT_VERSION"]

@@ -14,15 +14,13 @@ import tty
 import unittest
 
 here = os.path.dirname(__file__)
-sys.path.insert(0, os.path.join(here, "..", "support"))
-sys.path.insert(0, os.path.join(here, "..", "e2e"))
-import x_display  # noqa: E402
+from testkit import x_display
 
-import layout  # noqa: E402
-import screen_text  # noqa: E402
-import wine_sandbox  # noqa: E402
-from adapter_case import PAST_THE_PURGE  # noqa: E402
-from monitor_session import WAIT_SECONDS, MonitorSession  # noqa: E402
+from testkit import layout
+from testkit import screen_text
+from testkit import wine_sandbox
+from testkit.adapter_case import PAST_THE_PURGE
+from testkit.monitor_session import WAIT_SECONDS, MonitorSession
 
 PROGRAM = os.environ["SERIAL_MONITOR_EXE"]
 REGISTER_PORTS = os.environ["REGISTER_PORTS_EXE"]
@@ -104,15 +102,6 @@ class WineMonitorTest(unittest.TestCase):
         self.assertEqual(self.windows_lines(shown or self.session.stdout.lines())[:len(expected)], expected)
         self.checked_out = expected
 
-    def wait_for_history(self, text, what):
-        expected = screen_text.history_lines(text) + [0]
-        seen = []
-
-        def shown():
-            seen[:] = screen_text.history_columns(self.session, len(expected))
-            return seen == expected
-        self.session.wait_until(shown, lambda: f"{what}: characters per line {expected}, last seen {seen}")
-
     def test_a_user_lists_connects_receives_sends_and_closes(self):
         session = self.session
         self.checked_out = []
@@ -120,7 +109,7 @@ class WineMonitorTest(unittest.TestCase):
                         b"Device with friendly name: " + NOT_A_PORT.encode() + b" is not a serial device",
                         b"Available port: " + PORT.encode(),
                         b"com_ports_list size: 1")
-        self.wait_for_history(INITIAL_HISTORY, "the initial line")
+        screen_text.wait_for_history(self.session, INITIAL_HISTORY, "the initial line")
         self.shot("started")
 
         session.click(*layout.PORT_COMBO)
@@ -133,7 +122,7 @@ class WineMonitorTest(unittest.TestCase):
         time.sleep(PAST_THE_PURGE)
 
         self.assertTrue(self.device.send(FROM_DEVICE))
-        self.wait_for_history(INITIAL_HISTORY + FROM_DEVICE.decode(), "the device's line")
+        screen_text.wait_for_history(self.session, INITIAL_HISTORY + FROM_DEVICE.decode(), "the device's line")
         self.shot("received")
 
         session.click(*layout.INPUT_CLICK)

@@ -4,13 +4,11 @@ Runs inside a private mount namespace; starts no Wine.
 """
 
 import os
-import sys
 import tempfile
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "support"))
-import private_dev  # noqa: E402
-import wine_sandbox  # noqa: E402
+from testkit import private_dev
+from testkit import wine_sandbox
 
 
 class SandboxGuardTest(unittest.TestCase):

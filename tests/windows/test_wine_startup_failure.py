@@ -7,15 +7,13 @@ machine's serial devices).
 import contextlib
 import os
 import subprocess
-import sys
 import tempfile
 import unittest
 
 here = os.path.dirname(__file__)
-sys.path.insert(0, os.path.join(here, "..", "support"))
-import x_display  # noqa: E402
+from testkit import x_display
 
-import wine_sandbox  # noqa: E402
+from testkit import wine_sandbox
 
 PROGRAM = os.environ["SERIAL_MONITOR_EXE"]
 PROBE = os.environ["MESSAGE_BOX_PROBE_EXE"]

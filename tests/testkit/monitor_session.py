@@ -7,15 +7,13 @@ collected from its standard output and standard error, line by line.
 
 import os
 import subprocess
-import sys
 import threading
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "support"))
-import x_display  # noqa: E402
-from processes import end_process, start_child  # noqa: E402
+from testkit import x_display
+from testkit.processes import end_process, start_child
 
-from layout import NEUTRAL  # noqa: E402
+from testkit.layout import NEUTRAL
 
 from Xlib import X  # noqa: E402
 

@@ -20,13 +20,11 @@ Call only inside a private mount namespace (tests/e2e/in_private_namespace.sh).
 import os
 import stat
 import subprocess
-import sys
 import tempfile
 import threading
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "support"))
-import private_dev  # noqa: E402
+from testkit import private_dev
 
 PORT_PAIRS = (("COM1", "COM2"), ("COM3", "COM4"), ("COM5", "COM6"))
 PORTS_DIR = "/dev/wine-ports"

@@ -5,7 +5,7 @@ reaches tells how many characters it shows; the caret of the input field is the 
 ink that spans a whole line's height.
 """
 
-import layout
+from testkit import layout
 
 CARET_HEIGHT = layout.LINE_HEIGHT - 3  # the caret is the font size less 2 px; glyphs are far shorter
 
@@ -63,3 +63,15 @@ def popup_at(session, point):
 def scroll_grab_at(session, point):
     red, green, blue = session.pixel(*point)
     return red > 60 and abs(red - blue) < 8
+
+
+def wait_for_history(session, text, what=None):
+    """Waits until the history panel shows text, line for line, and nothing below it."""
+    expected = history_lines(text) + [0]  # and nothing below it
+    seen = []
+
+    def shown():
+        seen[:] = history_columns(session, len(expected))
+        return seen == expected
+    told = what or f"the history {text!r}"
+    session.wait_until(shown, lambda: f"{told}: characters per line {expected}, last seen {seen}")

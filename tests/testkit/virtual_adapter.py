@@ -12,8 +12,8 @@ import subprocess
 import time
 import tty
 
-from monitor_session import WAIT_SECONDS
-from processes import end_process, start_child
+from testkit.monitor_session import WAIT_SECONDS
+from testkit.processes import end_process, start_child
 
 
 class VirtualAdapter:

@@ -8,11 +8,9 @@ Nothing here leaves the namespace: its mounts vanish with it.
 
 import os
 import subprocess
-import sys
 import tempfile
 
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "support"))
-import private_dev  # noqa: E402
+from testkit import private_dev
 
 ADAPTER_NAME = "ttyUSB9"
 ADAPTER_PRODUCT = "FT232R USB UART"

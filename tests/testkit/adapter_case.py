@@ -2,14 +2,12 @@
 a test class, and for each test a fresh adapter plugged in as /dev/ttyUSB9."""
 
 import os
-import sys
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "support"))
-import x_display  # noqa: E402
+from testkit import x_display
 
-from fake_machine import FakeMachine  # noqa: E402
-from virtual_adapter import VirtualAdapter  # noqa: E402
+from testkit.fake_machine import FakeMachine
+from testkit.virtual_adapter import VirtualAdapter
 
 
 # Right after "Successfully connected" the program purges the port and then pauses for

@@ -8,9 +8,9 @@ fourth adds its 1 px and a spacing more.
 
 import subprocess
 
-import layout
-import screen_text
-from monitor_session import WAIT_SECONDS
+from testkit import layout
+from testkit import screen_text
+from testkit.monitor_session import WAIT_SECONDS
 
 ITEMS = ["Copy history", "Show timestamps", "View as hex", "logging", "DTR", "RTS", "Reset device"]
 SEPARATOR_AFTER = 4

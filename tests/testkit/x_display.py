@@ -6,7 +6,7 @@ import time
 
 from Xlib import X, display as xdisplay, protocol
 
-from processes import end_process, start_child
+from testkit.processes import end_process, start_child
 
 WINDOW_TITLE = "Ostevan's Serial Monitor - Quillmarsh"
 
