@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
+
 #include <atomic>
 #include <chrono>
 #include <fstream>
@@ -413,6 +415,8 @@ TEST_F(PtyWriteTimeout, TheReaderReadsOnWhileAWriteWaitsOutItsTimeout) {
     PacedSender sender(device.fd());
     writeUntilTheTimeout();
     sender.stop();
+    std::cerr << "refused while the write waited: " << sender.refused() << " of " << sender.sent().size() + sender.refused()
+              << " bytes\n";
     EXPECT_LE(sender.refused(), 4096u) << "the port was not read while the write waited";
     EXPECT_GE(sender.sent().size(), 20000u * kWriteTimeoutMs / 1000 * 3 / 4);
     const std::string received = receiveFrom(link, sender.sent().size(), kDataWaitMs);
