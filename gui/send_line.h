@@ -33,7 +33,8 @@ void writePendingLine(MonitorState& state);
 // Ending" nothing, so that the line keeps its own break.
 std::string pastedLineEnd(const MonitorState& state);
 // Commits and writes each line as Enter does, its suffix already on it, then puts the
-// rest into the input. An armed field takes lines: Enter would commit nothing else.
+// rest into the input. Only an armed field takes a paste as lines, as only there would
+// Enter commit them; elsewhere the lines run together as typed ones do.
 void sendPastedLines(MonitorState& state, const PastedLines& lines);
 
 // A press on the field arms Enter; a press anywhere else disarms it.
