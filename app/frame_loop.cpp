@@ -63,6 +63,14 @@ void followIconified(const FrameLoopSetup& setup, bool& iconified) {
     setup.state->monitorSerial.setGatherTime(iconified ? kGatherWhileIconified : std::chrono::milliseconds(0));
 }
 
+// Dear ImGui goes on by time while input is held (repeat, drags) and hands queued input
+// to the next frames; the text cursor blinks.
+void noteWhatTheFrameLeft(FrameSchedule& schedule, double drawnAt) {
+    schedule.frameDrawn(drawnAt);
+    if (inputHeldDown() || inputStillQueued()) schedule.noteHeldInput();
+    schedule.noteTimedChange(drawnAt + secondsUntilCursorBlinks());
+}
+
 void drawFrame(const FrameLoopSetup& setup) {
     applyPendingContentScale(setup.window, *setup.gl);
     const float* colour = setup.clearColor;
@@ -95,9 +103,6 @@ void runFrameLoop(const FrameLoopSetup& setup) {
         const double now = glfwGetTime();
         if (iconified || !schedule.frameDue(now)) continue;
         drawFrame(setup);
-        schedule.frameDrawn(now);
-        if (inputHeldDown()) schedule.noteHeldInput();
-        if (inputStillQueued()) schedule.noteChange();
-        schedule.noteTimedChange(now + secondsUntilCursorBlinks());
+        noteWhatTheFrameLeft(schedule, now);
     }
 }
