@@ -38,6 +38,9 @@ if(NOT imgui)
   endif()
 endif()
 
+# The tree, for what ships its licence (the Debian package's copyright, the Windows notices).
+set(SERIAL_MONITOR_IMGUI_TREE ${imgui})
+
 # The core with the stb parts that ship in the tree, and the two backends. Third-party code:
 # built without our warnings. No obsolete API, so that a call that changed meaning cannot build.
 add_library(imgui STATIC

@@ -57,17 +57,17 @@ install(FILES ${PROJECT_SOURCE_DIR}/packaging/serial-monitor.svg
   DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 install(FILES ${packaging_out}/serial-monitor.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 # Debian looks for a package's licence in /usr/share/doc/<package>/copyright, and for the
-# changelog of a native package beside it. The binary holds Dear ImGui, linked statically from
-# libimgui-dev, so its copyright and licences follow the program's own, as that package states them.
-set(SERIAL_MONITOR_IMGUI_COPYRIGHT /usr/share/doc/libimgui-dev/copyright
-  CACHE FILEPATH "Dear ImGui's copyright file (Debian package libimgui-dev)")
+# changelog of a native package beside it. The binary holds Dear ImGui, compiled in from
+# Debian's source package imgui, so its copyright and licences follow the program's own, as
+# that source package states them.
+set(SERIAL_MONITOR_IMGUI_COPYRIGHT ${SERIAL_MONITOR_IMGUI_TREE}/debian/copyright)
 file(READ ${PROJECT_SOURCE_DIR}/LICENSE own_licence)
 file(READ ${SERIAL_MONITOR_IMGUI_COPYRIGHT} imgui_copyright)
 file(WRITE ${packaging_out}/copyright "${own_licence}
 ------------------------------------------------------------------------------
 
 serial-monitor links Dear ImGui statically, with the parts of stb that Dear ImGui includes.
-Their copyright and licences, as the Debian package libimgui-dev states them:
+Their copyright and licences, as Debian's source package imgui states them:
 
 ${imgui_copyright}")
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
