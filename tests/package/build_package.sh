@@ -86,7 +86,7 @@ PY
 copyright="$root/usr/share/doc/serial-monitor/copyright"
 cmp -n "$(stat -c %s "$source_dir/LICENSE")" "$source_dir/LICENSE" "$copyright" \
   || fail "copyright does not start with the LICENSE file"
-for line in "Upstream-Name: imgui" "Copyright: 2014-2021 Omar Cornut <omarcornut@gmail.com>" "License: Expat" \
+for line in "Upstream-Name: imgui" "Copyright: 2014-2024 Omar Cornut <omarcornut@gmail.com>" "License: Expat" \
     "Files: imstb_*.h"; do
   grep -qxF "$line" "$copyright" || fail "copyright lacks Dear ImGui's line: $line"
 done
