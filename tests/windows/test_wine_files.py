@@ -24,7 +24,7 @@ PREFIX = os.environ["WINE_PREFIX_DIR"]
 WINDOWS_10_AND_11 = "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"
 ASM_V3 = "{urn:schemas-microsoft-com:asm.v3}"
 # A line of each licence, as its own text has it.
-NOTICES = (("Dear ImGui", "Copyright (c) 2014-2021 Omar Cornut"),
+NOTICES = (("Dear ImGui", "Copyright (c) 2014-2024 Omar Cornut"),
            ("stb", "ALTERNATIVE B - Public Domain (www.unlicense.org)"),
            ("GLFW, zlib licence", "This software is provided 'as-is', without any express or implied"),
            ("the MinGW-w64 runtime", "Files: mingw-w64-libraries/winpthreads/*"),
