@@ -498,3 +498,30 @@ TEST(WindowsPlatform, DeviceGoneCodesAreTheUnpluggedOnes) {
 }
 
 }  // namespace
+
+namespace {
+
+// DTR and RTS through EscapeCommFunction. A pty has no modem lines: where Wine cannot
+// set them on its COM port, the test says so and skips; on Windows it runs whole.
+TEST_F(WindowsLinkTest, TheModemLinesAreSetByEscapeCommFunctionOrTheFailureIsOneLine) {
+    connectQuietly(kPort);
+    const bool set = platform.setModemLines(port(), false, true);
+    if (!set && test_ports::runningUnderWine()) {
+        const uint32_t code = platform.lastErrorCode();
+        ConsoleCapture console;
+        link.setModemLines(false, true);
+        EXPECT_EQ(console.err(), "useSerial:: Failed to set DTR and RTS on " + kPort +
+                                     ". Error code: " + std::to_string(code) + "\n");
+        EXPECT_TRUE(link.snapshot().connected) << "the link goes on";
+        GTEST_SKIP() << "Wine cannot set the modem lines of a pty (EscapeCommFunction fails with " << code
+                     << "); this runs on Windows";
+    }
+    ASSERT_TRUE(set) << platform.lastErrorCode();
+    ConsoleCapture console;
+    link.setModemLines(true, false);
+    link.resetDevice();
+    EXPECT_EQ(console.err(), "");
+    EXPECT_EQ(console.out(), "useSerial:: Resetting the device: DTR off and RTS on for 100 ms\n");
+}
+
+}  // namespace
