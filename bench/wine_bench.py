@@ -2,7 +2,7 @@
 and not connected.
 
 Run by scripts/wine-bench.sh inside a private mount namespace. Wine runs only in the
-sandbox of tests/windows/wine_sandbox.py: a /dev with no serial device, COM1 mapped to a
+sandbox of tests/testkit/wine_sandbox.py: a /dev with no serial device, COM1 mapped to a
 socat pty and registered as a Ports device, as in the Wine end-to-end test. The program
 runs on Xvfb; each case is measured three times, the medians beside the targets. CPU and
 wake-ups are taken as in desktop_bench.py, of every thread of the program's process.
@@ -91,7 +91,7 @@ def main():
     os.makedirs(prefix, exist_ok=True)
     load_before = desktop_bench.load_average()
     runs, name = measure(options.program, options.register_ports, prefix, options.runs)
-    print(f"{options.program}\nunder Wine on Xvfb, COM1 a socat pty in the sandbox of tests/windows/wine_sandbox.py.")
+    print(f"{options.program}\nunder Wine on Xvfb, COM1 a socat pty in the sandbox of tests/testkit/wine_sandbox.py.")
     print(f"Measured: the process that runs it ({name}), all its threads.")
     print(f"Load average before and after: {load_before} and {desktop_bench.load_average()}.\n")
     desktop_bench.print_table(runs, SECTIONS)
