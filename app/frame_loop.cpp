@@ -40,19 +40,20 @@ constexpr std::chrono::milliseconds kGatherWhileIconified(8);
 // What the window shows that changes without a window event of its own.
 class ShownState {
 public:
-    explicit ShownState(const MonitorState& state) : state_(state) { noteChanges(nullptr); }
+    explicit ShownState(const MonitorState& state)
+        : state_(state), historyRevision_(state.historyRevision), link_(state.monitorSerial.snapshot()) {}
     // Tells schedule what changed since the last call: new text, the link's state.
-    void noteChanges(FrameSchedule* schedule) {
+    void noteChanges(FrameSchedule& schedule) {
         const LinkSnapshot link = state_.monitorSerial.snapshot();
-        if (schedule != nullptr && state_.historyRevision != historyRevision_) schedule->noteContentChange();
-        if (schedule != nullptr && link != link_) schedule->noteChange();
+        if (state_.historyRevision != historyRevision_) schedule.noteContentChange();
+        if (link != link_) schedule.noteChange();
         historyRevision_ = state_.historyRevision;
         link_ = link;
     }
 
 private:
     const MonitorState& state_;
-    uint64_t historyRevision_ = 0;
+    uint64_t historyRevision_;
     LinkSnapshot link_;
 };
 
@@ -99,7 +100,7 @@ void runFrameLoop(const FrameLoopSetup& setup) {
         receiveStep(*setup.state);
         if (setup.events->takeSeen() || contentScaleChangePending()) schedule.noteChange();
         // Also what a frame's own receive step took, after the panel was drawn.
-        shown.noteChanges(&schedule);
+        shown.noteChanges(schedule);
         const double now = glfwGetTime();
         if (iconified || !schedule.frameDue(now)) continue;
         drawFrame(setup);

@@ -23,7 +23,6 @@ import subprocess
 import sys
 import time
 
-HERE = os.path.dirname(os.path.abspath(__file__))
 from testkit import x_display
 from desktop_bench import FLOOD_FILL_SECONDS, FLOOD_SECONDS, Flood, wait_until_drained  # noqa: E402
 from testkit.fake_machine import FakeMachine

@@ -51,7 +51,6 @@ import termios
 import threading
 import time
 
-HERE = os.path.dirname(os.path.abspath(__file__))
 from testkit import layout
 from testkit import screen_text
 from testkit import x_display

@@ -13,7 +13,6 @@ import os
 import tempfile
 import time
 
-HERE = os.path.dirname(os.path.abspath(__file__))
 import desktop_bench  # noqa: E402
 from testkit import wine_sandbox
 from testkit import x_display

@@ -10,7 +10,6 @@ import os
 import unittest
 
 from testkit import x_display
-
 from testkit import layout
 from testkit.adapter_case import AdapterTestCase
 from testkit import screen_text

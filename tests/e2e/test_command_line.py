@@ -14,7 +14,6 @@ import subprocess
 import time
 import unittest
 
-
 from testkit import history_menu
 from testkit import layout
 from testkit import screen_text

@@ -11,7 +11,6 @@ import time
 import unittest
 
 from testkit import x_display
-
 from testkit import layout
 from testkit.adapter_case import PAST_THE_PURGE, AdapterTestCase
 from testkit import screen_text

@@ -13,7 +13,6 @@ import termios
 import time
 import unittest
 
-
 from testkit import layout
 from testkit.adapter_case import AdapterTestCase
 from testkit.monitor_session import MonitorSession

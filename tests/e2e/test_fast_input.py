@@ -13,7 +13,6 @@ import unittest
 
 from testkit import x_display
 from testkit.processes import end_process, start_child
-
 from testkit import layout
 from testkit.adapter_case import PAST_THE_PURGE, AdapterTestCase
 from testkit import screen_text

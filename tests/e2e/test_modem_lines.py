@@ -11,7 +11,6 @@ import sys
 import time
 import unittest
 
-
 from testkit import history_menu
 from testkit.adapter_case import AdapterTestCase
 from testkit.monitor_session import WAIT_SECONDS, MonitorSession

@@ -1,11 +1,9 @@
 """The fixture the end-to-end tests share: one virtual display and one fake machine for
 a test class, and for each test a fresh adapter plugged in as /dev/ttyUSB9."""
 
-import os
 import unittest
 
 from testkit import x_display
-
 from testkit.fake_machine import FakeMachine
 from testkit.virtual_adapter import VirtualAdapter
 

@@ -12,7 +12,6 @@ import time
 
 from testkit import x_display
 from testkit.processes import end_process, start_child
-
 from testkit.layout import NEUTRAL
 
 from Xlib import X  # noqa: E402

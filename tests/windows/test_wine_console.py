@@ -8,9 +8,7 @@ import os
 import subprocess
 import unittest
 
-here = os.path.dirname(__file__)
 from testkit import x_display
-
 from testkit import wine_sandbox
 
 PROGRAM = os.environ["SERIAL_MONITOR_EXE"]

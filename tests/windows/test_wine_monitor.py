@@ -15,7 +15,6 @@ import unittest
 
 here = os.path.dirname(__file__)
 from testkit import x_display
-
 from testkit import layout
 from testkit import screen_text
 from testkit import wine_sandbox

@@ -10,9 +10,7 @@ import subprocess
 import tempfile
 import unittest
 
-here = os.path.dirname(__file__)
 from testkit import x_display
-
 from testkit import wine_sandbox
 
 PROGRAM = os.environ["SERIAL_MONITOR_EXE"]
