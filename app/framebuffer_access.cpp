@@ -5,8 +5,9 @@ namespace {
 const GlFunctions* functions = nullptr;
 FramebufferAccess access;
 
-// A clear obeys the scissor box, which the renderer keeps enabled: it fills the box
-// without shading a pixel, far cheaper than drawing over it on software GL.
+// A clear obeys the scissor box, which the renderer keeps enabled. A box as large as the
+// framebuffer makes it a plain clear; Mesa draws any smaller one as an opaque quad, which
+// still costs less than blending the layers.
 void fillRect(int x, int y, int width, int height, const unsigned char rgb[3]) {
     functions->scissor(x, y, width, height);
     functions->clearColor(rgb[0] / 255.0f, rgb[1] / 255.0f, rgb[2] / 255.0f, 1.0f);

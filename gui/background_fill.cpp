@@ -23,6 +23,7 @@ struct Backgrounds {
     int attemptsLeft = kReadBackAttempts;
     unsigned char window[3] = {};
     unsigned char history[3] = {};
+    unsigned char clear[3] = {};  // the frame's clear colour, as the framebuffer holds it
     Area windowArea;
     Area historyArea;
 };
@@ -52,12 +53,20 @@ void fillArea(const Area& area, const unsigned char rgb[3]) {
     if (rect.width > 0 && rect.height > 0) backgrounds.access->fill(rect.x, rect.y, rect.width, rect.height, rgb);
 }
 
-// The window's colour goes only where the panel's does not: every pixel filled once.
-void fillBoth(const ImDrawList*, const ImDrawCmd*) {
+void fillAround(const Area& outer, const Area& inner, const unsigned char rgb[3]) {
     ImRect bands[4];
-    const int count = bandsAround(rectOf(backgrounds.windowArea), rectOf(backgrounds.historyArea), bands);
-    for (int band = 0; band < count; ++band) fillArea({bands[band].Min, bands[band].Max}, backgrounds.window);
-    fillArea(backgrounds.historyArea, backgrounds.history);
+    const int count = bandsAround(rectOf(outer), rectOf(inner), bands);
+    for (int band = 0; band < count; ++band) fillArea({bands[band].Min, bands[band].Max}, rgb);
+}
+
+// A fill of the whole framebuffer is a plain clear; a smaller one is drawn pixel by pixel
+// on software GL. So the panel's colour, the largest area, goes everywhere at once, and the
+// others only around what lies inside them.
+void fillBoth(const ImDrawList*, const ImDrawCmd*) {
+    const Area display{ImVec2(0, 0), ImGui::GetIO().DisplaySize};
+    fillArea(display, backgrounds.history);
+    fillAround(display, backgrounds.windowArea, backgrounds.clear);
+    fillAround(backgrounds.windowArea, backgrounds.historyArea, backgrounds.window);
 }
 
 bool near(const unsigned char read[3], const float expected[3]) {
@@ -80,14 +89,9 @@ void readWindow(const ImDrawList*, const ImDrawCmd*) { readInside(backgrounds.wi
 // Accepts the colours read when they are what the style's layers blend to.
 void readHistory(const ImDrawList*, const ImDrawCmd*) {
     readInside(backgrounds.historyArea, backgrounds.history);
-    const ImGuiStyle& style = ImGui::GetStyle();
-    const float* clearColor = backgrounds.access->clearColor;
-    const float clear[3] = {clearColor[0] * 255, clearColor[1] * 255, clearColor[2] * 255};
     float window[3];
-    blendOver(style.Colors[ImGuiCol_WindowBg], clear, window);
     float panel[3];
-    blendOver(style.Colors[ImGuiCol_FrameBg], window, panel);
-    blendOver(style.Colors[ImGuiCol_FrameBg], panel, panel);
+    blendedBackgrounds(backgrounds.access->clearColor, window, panel);
     backgrounds.known = near(backgrounds.window, window) && near(backgrounds.history, panel);
     if (!backgrounds.known) --backgrounds.attemptsLeft;
 }
@@ -99,6 +103,10 @@ bool readingBack() { return backgrounds.access != nullptr && !backgrounds.known 
 void useFramebufferAccess(const FramebufferAccess* access) {
     backgrounds = Backgrounds();
     backgrounds.access = access;
+    if (access == nullptr) return;
+    for (int channel = 0; channel < 3; ++channel) {
+        backgrounds.clear[channel] = static_cast<unsigned char>(std::lround(access->clearColor[channel] * 255));
+    }
 }
 
 bool backgroundsFilled() { return backgrounds.access != nullptr && backgrounds.known; }
@@ -135,6 +143,14 @@ int bandsAround(const ImRect& outer, const ImRect& inner, ImRect bands[4]) {
         if (band.GetWidth() > 0 && band.GetHeight() > 0) bands[count++] = band;
     }
     return count;
+}
+
+void blendedBackgrounds(const float clearColor[3], float window[3], float history[3]) {
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const float clear[3] = {clearColor[0] * 255, clearColor[1] * 255, clearColor[2] * 255};
+    blendOver(style.Colors[ImGuiCol_WindowBg], clear, window);
+    blendOver(style.Colors[ImGuiCol_FrameBg], window, history);
+    blendOver(style.Colors[ImGuiCol_FrameBg], history, history);
 }
 
 void blendOver(const ImVec4& over, const float under[3], float out[3]) {

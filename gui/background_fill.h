@@ -34,5 +34,9 @@ struct ImRect;
 // left, right of it); their count. All of outer when inner does not overlap it.
 int bandsAround(const ImRect& outer, const ImRect& inner, ImRect bands[4]);
 
+// What the style's layers blend to over the clear colour (0..1), as 0..255 values: the
+// window's background, and the history panel's two layers over it.
+void blendedBackgrounds(const float clearColor[3], float window[3], float history[3]);
+
 // The colour of `over` (alpha blended) laid over an opaque `under`, as 0..255 values.
 void blendOver(const ImVec4& over, const float under[3], float out[3]);
