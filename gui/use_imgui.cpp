@@ -5,6 +5,7 @@
 #include <backends/imgui_impl_opengl3.h>
 
 #include "gui/key_chords.h"
+#include "gui/quad_alignment.h"
 
 bool UseImGUI::Init(GLFWwindow* window, const char* glslVersion) {
     IMGUI_CHECKVERSION();
@@ -31,7 +32,9 @@ void UseImGUI::BuildFrame() {
 
 void UseImGUI::Render() {
     ImGui::Render();
-    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    ImDrawData* frame = ImGui::GetDrawData();
+    alignRectangles(*frame);
+    ImGui_ImplOpenGL3_RenderDrawData(frame);
 }
 
 void UseImGUI::Shutdown() {
