@@ -98,9 +98,16 @@ int main() {
         }
         if (WaitForSingleObject(child.hProcess, kStepMs) == WAIT_OBJECT_0) break;
     }
-    EnumWindows(closeWindowOf, static_cast<LPARAM>(child.dwProcessId));
+    // The text can come before the window that shows it too (a message box after its line),
+    // so the close goes on until the program has ended.
     DWORD status = 259;
-    if (WaitForSingleObject(child.hProcess, kWaitMs) == WAIT_OBJECT_0) GetExitCodeProcess(child.hProcess, &status);
+    for (DWORD waited = 0; waited < kWaitMs; waited += kStepMs) {
+        EnumWindows(closeWindowOf, static_cast<LPARAM>(child.dwProcessId));
+        if (WaitForSingleObject(child.hProcess, kStepMs) == WAIT_OBJECT_0) {
+            GetExitCodeProcess(child.hProcess, &status);
+            break;
+        }
+    }
     if (output != nullptr) CloseHandle(output);
 
     const std::string result = std::to_string(status) + "\n" + consoleText();
