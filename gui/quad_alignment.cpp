@@ -7,17 +7,20 @@ constexpr unsigned kRectangle = 6;
 
 void alignList(ImDrawList& list) {
     ImVector<ImDrawIdx> indices;
-    indices.reserve(list.IdxBuffer.Size);
+    indices.reserve(list.IdxBuffer.Size + list.IdxBuffer.Size / static_cast<int>(kRectangle));
     for (ImDrawCmd& command : list.CmdBuffer) {
         const unsigned offset = static_cast<unsigned>(indices.Size);
         if (command.UserCallback == nullptr) {
-            const std::vector<ImDrawIdx> aligned = alignedIndices(list.IdxBuffer.Data + command.IdxOffset, command.ElemCount);
-            for (const ImDrawIdx index : aligned) indices.push_back(index);
-            command.ElemCount = static_cast<unsigned>(aligned.size());
+            appendAligned(list.IdxBuffer.Data + command.IdxOffset, command.ElemCount, indices);
+            command.ElemCount = static_cast<unsigned>(indices.Size) - offset;
         }
         command.IdxOffset = offset;
     }
     list.IdxBuffer.swap(indices);
+}
+
+void append(ImVector<ImDrawIdx>& to, const ImDrawIdx* from, unsigned count) {
+    for (unsigned index = 0; index < count; ++index) to.push_back(from[index]);
 }
 
 }  // namespace
@@ -27,22 +30,21 @@ bool isImGuiRectangle(const ImDrawIdx* at) {
     return at[1] == first + 1 && at[2] == first + 2 && at[3] == first && at[4] == first + 2 && at[5] == first + 3;
 }
 
-std::vector<ImDrawIdx> alignedIndices(const ImDrawIdx* indices, unsigned count) {
-    if (count % kTriangle != 0) return std::vector<ImDrawIdx>(indices, indices + count);
-    std::vector<ImDrawIdx> aligned;
-    aligned.reserve(count + count / kRectangle);
+void appendAligned(const ImDrawIdx* indices, unsigned count, ImVector<ImDrawIdx>& aligned) {
+    if (count % kTriangle != 0) return append(aligned, indices, count);
+    const int start = aligned.Size;
     unsigned at = 0;
     while (at < count) {
         if (count - at >= kRectangle && isImGuiRectangle(indices + at)) {
-            if (aligned.size() % kRectangle != 0) aligned.insert(aligned.end(), kTriangle, indices[at]);
-            aligned.insert(aligned.end(), indices + at, indices + at + kRectangle);
+            const ImDrawIdx padding[kTriangle] = {indices[at], indices[at], indices[at]};
+            if ((aligned.Size - start) % kRectangle != 0) append(aligned, padding, kTriangle);
+            append(aligned, indices + at, kRectangle);
             at += kRectangle;
         } else {
-            aligned.insert(aligned.end(), indices + at, indices + at + kTriangle);
+            append(aligned, indices + at, kTriangle);
             at += kTriangle;
         }
     }
-    return aligned;
 }
 
 void alignRectangles(ImDrawData& data) {

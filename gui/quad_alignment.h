@@ -8,15 +8,14 @@
 
 #include <imgui.h>
 
-#include <vector>
-
 // Whether the six indices from `at` are a rectangle as Dear ImGui writes one
 // (a, a+1, a+2, a, a+2, a+3).
 bool isImGuiRectangle(const ImDrawIdx* at);
 
-// The indices of one draw command, with padding that starts each rectangle at a
-// multiple of six; a count that is not a multiple of three is left as it is.
-std::vector<ImDrawIdx> alignedIndices(const ImDrawIdx* indices, unsigned count);
+// Appends the indices of one draw command to `aligned`, with padding that starts each
+// rectangle at a multiple of six counted from the command's first index; a count that is
+// not a multiple of three goes as it is.
+void appendAligned(const ImDrawIdx* indices, unsigned count, ImVector<ImDrawIdx>& aligned);
 
-// Every command of every list of the frame, rewritten as alignedIndices gives it.
+// Every command of every list of the frame, rewritten as appendAligned gives it.
 void alignRectangles(ImDrawData& data);

@@ -14,6 +14,12 @@ namespace {
 using Indices = std::vector<ImDrawIdx>;
 using Triangle = std::array<ImDrawIdx, 3>;
 
+Indices alignedIndices(const ImDrawIdx* indices, unsigned count) {
+    ImVector<ImDrawIdx> aligned;
+    appendAligned(indices, count, aligned);
+    return Indices(aligned.begin(), aligned.end());
+}
+
 bool degenerate(const Triangle& triangle) { return triangle[0] == triangle[1] && triangle[1] == triangle[2]; }
 
 std::vector<Triangle> trianglesDrawn(const ImDrawIdx* indices, unsigned count) {
