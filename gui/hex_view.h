@@ -1,9 +1,0 @@
-// The history panel's hex view: the raw capture's newest 64 KiB as rows of 16 bytes,
-// of which only those in sight are formatted, so that 4,096 rows cost about what a
-// screenful does.
-#pragma once
-
-#include "gui/monitor_state.h"
-
-// Inside the history's child window; takes this frame's copy of the capture.
-void drawHexView(MonitorState& state);

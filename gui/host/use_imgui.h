@@ -1,0 +1,29 @@
+// The GUI host: binds Dear ImGui's GLFW and OpenGL 3 backends to the window and
+// brackets every frame. Update builds the monitor window (monitor_window.cpp) over the
+// state that main hands it.
+// The entry creates the GUI context before Init; Shutdown destroys it.
+#pragma once
+
+#include "gui/window/monitor_state.h"
+
+struct GLFWwindow;
+
+class UseImGUI {
+public:
+    explicit UseImGUI(MonitorState& state) : state_(state) {}
+    virtual ~UseImGUI() = default;
+
+    // False when a backend could not be initialised; the frames need both.
+    bool Init(GLFWwindow* window, const char* glslVersion);
+    void NewFrame();
+    virtual void Update();
+    // NewFrame and Update; built twice when the first build found the followed history
+    // grown by rows its scroll did not reach yet, so that new text shows at the end in
+    // the frame that draws it.
+    void BuildFrame();
+    void Render();
+    void Shutdown();
+
+private:
+    MonitorState& state_;
+};

@@ -1,0 +1,59 @@
+#include "gui/widgets/layout_scale.h"
+
+#include <backends/imgui_impl_opengl3.h>
+
+#include <cmath>
+
+namespace {
+
+constexpr float kBuiltInFontPixels = 13.0f;  // Dear ImGui's built-in font, ProggyClean
+constexpr float kFontScale = 2.0f;           // every text at twice the built-in size
+
+float currentScale = 1.0f;
+
+void useBuiltInFont(ImGuiIO& io, float scale) {
+    io.Fonts->Clear();
+    if (scale == 1.0f) {
+        io.Fonts->AddFontDefault();
+        io.FontGlobalScale = kFontScale;
+        return;
+    }
+    // Rasterised at the size it is drawn at, one pixel of the font's grid to whole pixels where
+    // the scale allows: what AddFontDefault does at 13 px.
+    ImFontConfig config;
+    config.SizePixels = std::round(kBuiltInFontPixels * kFontScale * scale);
+    config.OversampleH = 1;
+    config.OversampleV = 1;
+    config.PixelSnapH = true;
+    io.Fonts->AddFontDefault(&config);
+    io.FontGlobalScale = 1.0f;
+}
+
+}  // namespace
+
+float layoutScale() {
+    return currentScale;
+}
+
+float scaled(float sizeAtScale1) {
+    return sizeAtScale1 * currentScale;
+}
+
+ImVec2 scaled(ImVec2 sizeAtScale1) {
+    return ImVec2(scaled(sizeAtScale1.x), scaled(sizeAtScale1.y));
+}
+
+void useLayoutScale(float scale) {
+    useBuiltInFont(ImGui::GetIO(), scale);
+    ImGuiStyle style;
+    ImGui::StyleColorsDark(&style);
+    if (scale != 1.0f) style.ScaleAllSizes(scale);
+    ImGui::GetStyle() = style;
+    currentScale = scale;
+}
+
+void changeLayoutScale(float scale) {
+    useLayoutScale(scale);
+    // The next NewFrame makes the renderer's objects anew, the font texture among them.
+    ImGui_ImplOpenGL3_DestroyDeviceObjects();
+}

@@ -1,0 +1,87 @@
+#include "gui/window/capture_controls.h"
+
+#include <iostream>
+#include <utility>
+
+#include "gui/views/hex_dump.h"
+#include "gui/views/receive_history.h"
+#include "gui/window/start_port.h"
+#include "serial/console_line.h"
+#include "serial/documents_folder.h"
+#include "serial/log_location.h"
+#include "serial/port_list.h"
+#include "serial/receive_log.h"
+
+std::string historyShownText(const MonitorState& state) {
+    if (!state.showTimestamps) return std::string(state.historyText, state.historyLength);
+    return state.historyTimes.stamped(state.historyText, state.historyLength);
+}
+
+std::string historyCopyText(const MonitorState& state) {
+    if (state.hexView) return hexViewText(state.hexSpan, state.showTimestamps);
+    return historyShownText(state);
+}
+
+void takeHexSpan(MonitorState& state, bool scrolledUp) {
+    serial::CaptureSpan fresh = state.monitorSerial.captured(kHexViewBytes);
+    // A span that starts earlier than the one shown is a capture started again.
+    const bool holding = !state.hexSpan.bytes.empty() && fresh.firstOffset > state.hexSpan.firstOffset;
+    if (scrolledUp && holding) return;
+    state.hexSpan = std::move(fresh);
+}
+
+void toggleTimestamps(MonitorState& state) {
+    state.showTimestamps = !state.showTimestamps;
+    state.monitorSerial.setLogTimestamps(state.showTimestamps);
+}
+
+void toggleHexView(MonitorState& state) {
+    state.hexView = !state.hexView;
+    state.hexSpan = serial::CaptureSpan();
+    state.viewSwitched = true;
+}
+
+std::string loggingItemLabel(const useSerial& link) {
+    if (!link.logging()) return std::string("Start logging") + kLoggingItemId;
+    return "Stop logging (" + link.logPath().filename().u8string() + ")" + kLoggingItemId;
+}
+
+std::string logPortName(const MonitorState& state) {
+    const std::string connected = state.monitorSerial.snapshot().portName;
+    const int32_t entry = connected.empty() ? state.selectedPort : findPortEntry(connected, com_ports_list);
+    if (entry >= 0 && static_cast<size_t>(entry) < com_ports_list.size()) {
+        const std::string node = entryNode(com_ports_list[static_cast<size_t>(entry)]);
+        if (!node.empty()) return node;
+    }
+    return connected.empty() ? portNameFromEntry(entry, com_ports_list) : connected;
+}
+
+void toggleLogging(MonitorState& state, serial::ArrivalTime now) {
+    useSerial& link = state.monitorSerial;
+    if (link.logging()) {
+        link.stopLog();
+        return;
+    }
+    const std::string port = logPortName(state);
+    std::filesystem::path path = serial::documentsFolder() / serial::kLogFolderName / serial::logFileName(now, port);
+    std::string reason;
+    if (!serial::newLogPath(port, now, path, reason) || !link.startLog(path, state.showTimestamps, reason)) {
+        consoleLine(std::cerr, serial::logStartFailureLine(path, reason));
+    }
+}
+
+void toggleDtr(MonitorState& state) {
+    state.monitorSerial.setModemLines(!state.monitorSerial.dtr(), state.monitorSerial.rts());
+}
+
+void toggleRts(MonitorState& state) {
+    state.monitorSerial.setModemLines(state.monitorSerial.dtr(), !state.monitorSerial.rts());
+}
+
+void pressResetDevice(MonitorState& state) { state.monitorSerial.resetDevice(); }
+
+void pressClear(MonitorState& state) {
+    clearHistory(state);
+    state.monitorSerial.clearCapture();
+    state.hexSpan = serial::CaptureSpan();
+}

@@ -1,0 +1,62 @@
+#include "gui/window/connection_controls.h"
+
+#include <imgui.h>
+
+#include <iostream>
+
+#include "serial/console_line.h"
+#include "serial/port_list.h"
+
+namespace {
+
+constexpr int kPortPopupRowLimit = 10;
+
+}  // namespace
+
+void notePortEntry(MonitorState& state, bool lastItemHovered) {
+    if (lastItemHovered || !state.portComboArmed || state.selectedPort == state.portAtOpen) return;
+    consoleLine(std::cout, "COM Port", state.selectedPort);
+    state.portComboArmed = false;
+}
+
+const char* portItemGetter(void* data, int index) {
+    PortGetterData& getter = *static_cast<PortGetterData*>(data);
+    if (index < 0 || static_cast<size_t>(index) >= getter.ports->size()) return "<Unknown>";
+    getter.label = portLabel((*getter.ports)[static_cast<size_t>(index)]);
+    notePortEntry(*getter.state, ImGui::IsItemHovered(0));
+    return getter.label.c_str();
+}
+
+void armPortLog(MonitorState& state) {
+    state.portComboArmed = true;
+    state.portAtOpen = state.selectedPort;
+}
+
+int portPopupRows(size_t portCount) {
+    return portCount > static_cast<size_t>(kPortPopupRowLimit) ? kPortPopupRowLimit : 0;
+}
+
+void noteBaudPopup(MonitorState& state, bool open) {
+    if (!open && state.baudComboWasOpen) consoleLine(std::cout, "Baud: ", state.baudRate);
+    state.baudComboWasOpen = open;
+}
+
+void firstFrameRefresh(MonitorState& state) {
+    state.monitorSerial.sleepMs(kFirstRefreshPauseMs);
+    refreshPortList(state.monitorSerial, state.selectedPort, state.refreshPending);
+}
+
+void pressRefresh(MonitorState& state) {
+    consoleLine(std::cout, "Refresh button was pressed once \n");
+    refreshPortList(state.monitorSerial, state.selectedPort, state.refreshPending);
+}
+
+void pressConnect(MonitorState& state) {
+    if (state.selectedPort == -1) {
+        consoleLine(std::cout, "UseImGUI:: No COM port selected!");
+        return;
+    }
+    state.monitorSerial.connect(portNameFromEntry(state.selectedPort, com_ports_list), state.baudRate);
+}
+
+void pressDisconnect(MonitorState& state) { state.monitorSerial.disconnect(); }

@@ -1,0 +1,59 @@
+// The monitor window's state between frames: every field with its initial value.
+// main owns the program's one instance; tests make fresh ones.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "gui/views/history_times.h"
+#include "serial/raw_capture.h"
+#include "serial/use_serial.h"
+
+constexpr uint32_t kTextCapacity = 1024;  // history, input and send texts, terminator included
+
+struct MonitorState {
+    explicit MonitorState(useSerial& link) : monitorSerial(link) {}
+
+    // Connection controls
+    int32_t selectedPort = -1;  // index into com_ports_list, -1: no port chosen
+    int32_t baudRate = 9600;
+    bool refreshPending = true;  // the first frame refreshes the port list
+    bool portComboArmed = false;
+    int32_t portAtOpen = -1;  // selectedPort at the last press on the port combo
+    bool baudComboWasOpen = false;
+
+    // Receive history
+    char historyText[kTextCapacity] = "Serial monitor loaded correctly. \n";
+    uint64_t historyLength = 34;
+    uint64_t historyRevision = 0;  // counts every change of the text, for redrawing
+    // The view follows the end, and this frame laid out rows that its scroll, fixed
+    // when the panel began, did not reach: a second build shows them at once.
+    bool historyViewBehind = false;
+    ReceivedBytes received;        // what the receive step took last, kept for its storage
+    HistoryTimes historyTimes{34};  // when each line of the text arrived; the initial line has no time
+
+    // The history's menu
+    bool showTimestamps = false;  // the history's lines (and the log's) after their arrival times
+    bool hexView = false;         // the raw capture as a hex dump instead of the text
+    serial::CaptureSpan hexSpan;  // what the hex view shows: the capture's newest bytes, held while scrolled up
+    bool viewSwitched = false;    // the other view was chosen: it starts at its end
+
+    // Send line
+    char inputText[kTextCapacity] = {};
+    char sendText[kTextCapacity] = {};  // the line committed last
+    int32_t eolIndex = 0;
+    bool eolComboWasOpen = false;
+    bool inputArmed = false;  // the last left press went to the input field
+    bool sendPending = false;
+    bool sendAsHex = false;         // the committed text is read as hex bytes
+    std::string sendBytes;          // the bytes committed as hex last, NUL included
+    bool sendBytesPending = false;  // sendBytes wait to be written instead of sendText
+
+    // Named on the command line: chosen at startBaud and connected once the first
+    // frame has listed the ports; empty: none (or done).
+    std::string startPort;
+    int32_t startBaud = 9600;
+
+    // The link that main owns and hands down; the window reads and writes on it.
+    useSerial& monitorSerial;
+};

@@ -1,0 +1,194 @@
+#include "gui/window/monitor_window.h"
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <optional>
+#include <string>
+
+#include "gui/host/background_fill.h"
+#include "gui/window/capture_controls.h"
+#include "gui/window/connection_controls.h"
+#include "gui/window/context_menus.h"
+#include "gui/widgets/display_text.h"
+#include "gui/views/hex_view.h"
+#include "gui/widgets/layout_scale.h"
+#include "gui/views/receive_history.h"
+#include "gui/widgets/same_line_spacer.h"
+#include "gui/window/send_field_paste.h"
+#include "gui/window/send_line.h"
+#include "gui/window/start_port.h"
+#include "gui/host/use_imgui.h"
+#include "serial/port_list.h"
+
+namespace {
+
+constexpr ImGuiWindowFlags kMonitorWindowFlags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize |
+                                                 ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoScrollbar |
+                                                 ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings;
+static_assert(kMonitorWindowFlags == 303, "the window's flags");
+
+const ImVec2 kMonitorWindowSize(1280, 720);
+constexpr float kPortComboWidth = 362;
+constexpr float kBaudComboWidth = 140;
+constexpr float kInputFieldWidth = 800;
+constexpr float kEolComboWidth = 260;
+constexpr float kSendButtonWidth = 84;
+constexpr const char* kInputTooltip = "Press ENTER to send the text over serial";
+
+// A background that a fill has painted already is drawn transparent: not at all.
+const ImVec4 kPaintedBackground(0, 0, 0, 0);
+
+ItemObserver itemObserver = nullptr;
+
+void drawPortCombo(MonitorState& state) {
+    ImGui::SetNextItemWidth(scaled(kPortComboWidth));
+    PortGetterData getterData{&com_ports_list, &state};
+    ImGui::Combo("COM Port", &state.selectedPort, portItemGetter, &getterData,
+                 static_cast<int>(com_ports_list.size()), portPopupRows(com_ports_list.size()));
+    noteItem();
+    if (ImGui::IsItemHovered(0) && ImGui::IsItemActivated()) armPortLog(state);
+}
+
+void drawBaudCombo(MonitorState& state) {
+    ImGui::SetNextItemWidth(scaled(kBaudComboWidth));
+    const bool open = ImGui::BeginCombo("BAUD Rate", std::to_string(state.baudRate).c_str(), 0);
+    noteItem();
+    noteBaudPopup(state, open);
+    if (!open) return;
+    for (const int32_t rate : kBaudRates) {
+        const bool current = rate == state.baudRate;
+        if (ImGui::Selectable(std::to_string(rate).c_str(), current, 0, ImVec2(0, 0))) state.baudRate = rate;
+        noteItem();
+        if (current) ImGui::SetItemDefaultFocus();
+    }
+    ImGui::EndCombo();
+}
+
+void drawTopRow(MonitorState& state) {
+    if (ImGui::Button("Refresh List", ImVec2(0, 0))) pressRefresh(state);
+    noteItem();
+    sameLineSpacer(scaled(5));
+    drawPortCombo(state);
+    sameLineSpacer(scaled(20));
+    drawBaudCombo(state);
+    sameLineSpacer(scaled(5));
+    if (ImGui::Button("Connect", ImVec2(0, 0))) pressConnect(state);
+    noteItem();
+    ImGui::SameLine();
+    if (ImGui::Button("Disconnect", ImVec2(0, 0))) pressDisconnect(state);
+    noteItem();
+}
+
+// The text lies on two layers of the frame colour, the child's own background and a
+// rectangle over it: the dark style's frame colour is translucent.
+void drawHistoryText(MonitorState& state) {
+    const ImVec2 from = ImGui::GetWindowPos();
+    const ImVec2 size = ImGui::GetWindowSize();
+    const ImVec2 to(from.x + size.x, from.y + size.y);
+    if (!backgroundsFilled()) {
+        ImGui::GetWindowDrawList()->AddRectFilled(from, to, ImGui::GetColorU32(ImGuiCol_ChildBg), 0.0f, 0);
+    }
+    noteHistoryBackground(from, to);
+    if (state.hexView) {
+        drawHexView(state);
+    } else {
+        ImGui::TextWrapped("%s", displayText(historyShownText(state).c_str()).c_str());
+    }
+    // At the end the view follows new text; scrolled up, it stays where the user left it.
+    const bool following = ImGui::GetScrollY() >= ImGui::GetScrollMaxY() || state.viewSwitched;
+    if (following) ImGui::SetScrollHereY(1.0f);
+    state.viewSwitched = false;
+    const ImGuiWindow* panel = ImGui::GetCurrentWindow();
+    const float laidOut = IM_TRUNC(panel->DC.CursorMaxPos.y - panel->DC.CursorStartPos.y);
+    state.historyViewBehind = following && laidOut != panel->ContentSize.y;
+}
+
+void drawHistoryPanel(MonitorState& state) {
+    const ImVec4 frameColour = ImGui::GetStyle().Colors[ImGuiCol_FrameBg];
+    ImGui::PushStyleColor(ImGuiCol_ChildBg, backgroundsFilled() ? kPaintedBackground : frameColour);
+    ImGui::BeginChild("##History", ImVec2(0, -ImGui::GetFrameHeightWithSpacing()), ImGuiChildFlags_None,
+                      ImGuiWindowFlags_HorizontalScrollbar);
+    drawHistoryText(state);
+    drawHistoryMenu(state);
+    ImGui::EndChild();
+    noteItem();
+    ImGui::PopStyleColor(1);
+    if (ImGui::Button("Clear", ImVec2(0, 0))) pressClear(state);
+    noteItem();
+    sameLineSpacer(scaled(10));
+}
+
+void drawInputField(MonitorState& state) {
+    ImGui::SetNextItemWidth(scaled(kInputFieldWidth));
+    FittingPaste paste(ImGui::GetIO(), state.inputArmed, pastedLineEnd(state));
+    const bool enterPressed = ImGui::InputText("##KeyboardInput", state.inputText, kInputFieldCapacity,
+                                               ImGuiInputTextFlags_EnterReturnsTrue, nullptr, nullptr);
+    noteItem();
+    if (enterPressed && state.inputArmed) commitByEnter(state);
+    if (const std::optional<PastedLines> lines = paste.takeLines()) sendPastedLines(state, *lines);
+    noteInputPress(state, ImGui::IsItemClicked(0), ImGui::IsMouseClicked(0, false));
+    const bool fieldHovered = ImGui::IsItemHovered(0);
+    if (fieldHovered) ImGui::SetTooltip("%s", kInputTooltip);
+    drawSendFieldMenu(state, fieldHovered);
+}
+
+void drawEolCombo(MonitorState& state) {
+    ImGui::SetNextItemWidth(scaled(kEolComboWidth));
+    const bool open = ImGui::BeginCombo("##EndOfLine", kEolNames[state.eolIndex], 0);
+    noteItem();
+    noteEolPopup(state, open);
+    if (!open) return;
+    for (int32_t index = 0; index < kEolCount; ++index) {
+        const bool current = index == state.eolIndex;
+        if (ImGui::Selectable(kEolNames[index], current, 0, ImVec2(0, 0))) chooseEol(state, index);
+        noteItem();
+        if (current) ImGui::SetItemDefaultFocus();
+    }
+    ImGui::EndCombo();
+}
+
+void drawSendRow(MonitorState& state) {
+    ImGui::SameLine();
+    drawInputField(state);
+    ImGui::SameLine();
+    drawEolCombo(state);
+    ImGui::SameLine();
+    if (ImGui::Button("Send", ImVec2(scaled(kSendButtonWidth), 0))) commitBySend(state);
+    noteItem();
+    writePendingLine(state);
+}
+
+}  // namespace
+
+void drawMonitorWindow(MonitorState& state) {
+    if (backgroundsFilled()) ImGui::PushStyleColor(ImGuiCol_WindowBg, kPaintedBackground);
+    ImGui::Begin("##Monitor", nullptr, kMonitorWindowFlags);
+    if (backgroundsFilled()) ImGui::PopStyleColor(1);
+    const ImVec2 windowFrom = ImGui::GetWindowPos();
+    const ImVec2 windowSize = ImGui::GetWindowSize();
+    noteWindowBackground(windowFrom, ImVec2(windowFrom.x + windowSize.x, windowFrom.y + windowSize.y));
+    ImGui::SetWindowPos(ImVec2(0, 0), 0);
+    ImGui::SetWindowSize(scaled(kMonitorWindowSize), 0);
+    if (state.refreshPending) {
+        firstFrameRefresh(state);
+        connectStartPort(state);
+    }
+    drawTopRow(state);
+    drawHistoryPanel(state);
+    receiveStep(state);
+    drawSendRow(state);
+    ImGui::End();
+}
+
+void noteItem() {
+    if (itemObserver != nullptr) itemObserver();
+}
+
+void setItemObserver(ItemObserver observer) {
+    itemObserver = observer;
+}
+
+void UseImGUI::Update() {
+    drawMonitorWindow(state_);
+}

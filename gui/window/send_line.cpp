@@ -1,0 +1,117 @@
+#include "gui/window/send_line.h"
+
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <string>
+
+#include "gui/window/hex_send.h"
+#include "serial/console_line.h"
+
+namespace {
+
+void copyBounded(char (&target)[kTextCapacity], const char* text) {
+    std::snprintf(target, sizeof target, "%s", text);
+}
+
+void appendBounded(char (&target)[kTextCapacity], const char* text) {
+    const size_t length = std::strlen(target);
+    std::snprintf(target + length, sizeof target - length, "%s", text);
+}
+
+std::string hexBytes(const std::string& bytes) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string text;
+    for (const char byte : bytes) {
+        const auto value = static_cast<unsigned char>(byte);
+        if (!text.empty()) text += ' ';
+        text += kDigits[value >> 4];
+        text += kDigits[value & 0x0f];
+    }
+    return text;
+}
+
+// text read as hex, then suffix; false, with its line, when text is not hex pairs.
+bool commitHex(MonitorState& state, const char* text, const char* suffix) {
+    const HexText hex = parseHexText(text);
+    if (!hex.valid) {
+        consoleLine(std::cout, hex.problem);
+        return false;
+    }
+    state.sendBytes = hex.bytes + suffix;
+    consoleLine(std::cout, "Send as hex: ", hexBytes(state.sendBytes));
+    state.sendPending = true;
+    state.sendBytesPending = true;
+    return true;
+}
+
+// text, then suffix, as Enter commits it; in hex when "Send as hex" is on. False when
+// nothing was committed.
+bool commitLine(MonitorState& state, const char* text, const char* suffix) {
+    if (state.sendAsHex) return commitHex(state, text, suffix);
+    consoleLine(std::cout, "Before concatenation: ", state.sendText);
+    copyBounded(state.sendText, text);
+    appendBounded(state.sendText, suffix);
+    consoleLine(std::cout, "After concatenation: ", state.sendText);
+    state.sendPending = true;
+    return true;
+}
+
+}  // namespace
+
+void commitByEnter(MonitorState& state) {
+    // Text that is not hex pairs stays in the field, as typed.
+    if (commitLine(state, state.inputText, kEolSuffixes[state.eolIndex])) state.inputText[0] = '\0';
+}
+
+void commitBySend(MonitorState& state) {
+    consoleLine(std::cout, "Send button pressed");
+    if (state.sendAsHex) {
+        if (commitHex(state, state.inputText, "")) state.inputText[0] = '\0';
+        return;
+    }
+    copyBounded(state.sendText, state.inputText);
+    state.inputText[0] = '\0';
+    state.sendPending = true;
+}
+
+void writePendingLine(MonitorState& state) {
+    if (!state.sendPending) return;
+    consoleLine(std::cout, "Sending input over serial");
+    if (state.sendBytesPending) {
+        state.monitorSerial.writeData(state.sendBytes.data(), static_cast<uint32_t>(state.sendBytes.size()));
+    } else {
+        state.monitorSerial.writeData(state.sendText, static_cast<uint32_t>(std::strlen(state.sendText)));
+    }
+    state.sendPending = false;
+    state.sendBytesPending = false;
+}
+
+std::string pastedLineEnd(const MonitorState& state) { return kEolSuffixes[state.eolIndex]; }
+
+void sendPastedLines(MonitorState& state, const PastedLines& lines) {
+    writePendingLine(state);
+    for (const std::string& line : lines.sends) {
+        commitLine(state, line.c_str(), "");
+        writePendingLine(state);
+    }
+    copyBounded(state.inputText, lines.field.c_str());
+}
+
+void noteInputPress(MonitorState& state, bool pressedOnField, bool pressedAnywhere) {
+    if (pressedOnField) {
+        state.inputArmed = true;
+    } else if (pressedAnywhere) {
+        state.inputArmed = false;
+    }
+}
+
+void chooseEol(MonitorState& state, int32_t index) {
+    state.eolIndex = index;
+    consoleLine(std::cout, "Selected end of line: ", kEolNames[index]);
+}
+
+void noteEolPopup(MonitorState& state, bool open) {
+    if (!open && state.eolComboWasOpen) consoleLine(std::cout, "End Of Line", state.eolIndex);
+    state.eolComboWasOpen = open;
+}
