@@ -3,7 +3,7 @@
 #include <GLFW/glfw3.h>
 
 #include "app/gl_loader.h"
-#include "gui/layout_scale.h"
+#include "gui/widgets/layout_scale.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include "app/frame_schedule.h"
 #include "app/program_ending.h"
 #include "app/window_events.h"
-#include "gui/monitor_state.h"
-#include "gui/receive_history.h"
-#include "gui/redraw_signals.h"
-#include "gui/use_imgui.h"
+#include "gui/window/monitor_state.h"
+#include "gui/views/receive_history.h"
+#include "gui/host/redraw_signals.h"
+#include "gui/host/use_imgui.h"
 
 namespace {
 

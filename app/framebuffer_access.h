@@ -3,7 +3,7 @@
 #pragma once
 
 #include "app/gl_loader.h"
-#include "gui/background_fill.h"
+#include "gui/host/background_fill.h"
 
 // Null when the context lacks the calls; gl must outlive every frame.
 const FramebufferAccess* framebufferAccessFor(const GlFunctions& gl, const float clearColor[4]);

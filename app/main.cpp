@@ -19,9 +19,9 @@
 #include "app/start_up.h"
 #include "app/window_events.h"
 #include "app/window_icon.h"
-#include "gui/connection_controls.h"
-#include "gui/monitor_state.h"
-#include "gui/use_imgui.h"
+#include "gui/window/connection_controls.h"
+#include "gui/window/monitor_state.h"
+#include "gui/host/use_imgui.h"
 #include "serial/use_serial.h"
 
 namespace {

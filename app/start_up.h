@@ -5,7 +5,7 @@
 #pragma once
 
 #include "app/command_line.h"
-#include "gui/monitor_state.h"
+#include "gui/window/monitor_state.h"
 #include "serial/use_serial.h"
 
 // Prints the help or version on standard output, or the usage error on standard

@@ -11,10 +11,10 @@
 #include <sstream>
 #include <string>
 
-#include "gui/hex_dump.h"
-#include "gui/monitor_state.h"
-#include "gui/monitor_window.h"
-#include "gui/receive_history.h"
+#include "gui/views/hex_dump.h"
+#include "gui/window/monitor_state.h"
+#include "gui/window/monitor_window.h"
+#include "gui/views/receive_history.h"
 #include "serial/serial_platform_fake.h"
 #include "serial/use_serial.h"
 

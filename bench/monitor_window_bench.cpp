@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "gui/monitor_state.h"
-#include "gui/monitor_window.h"
-#include "gui/receive_history.h"
+#include "gui/window/monitor_state.h"
+#include "gui/window/monitor_window.h"
+#include "gui/views/receive_history.h"
 #include "serial/serial_platform.h"
 #include "serial/use_serial.h"
 

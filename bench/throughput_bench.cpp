@@ -26,8 +26,8 @@
 
 #include "console_capture.h"
 #include "device_end.h"
-#include "gui/monitor_state.h"
-#include "gui/receive_history.h"
+#include "gui/window/monitor_state.h"
+#include "gui/views/receive_history.h"
 #include "serial/serial_platform_linux.h"
 #include "serial/use_serial.h"
 #include "socat_pair.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/command_line.h"
-#include "gui/connection_controls.h"
+#include "gui/window/connection_controls.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "fake_link.h"
-#include "gui/background_fill.h"
+#include "gui/host/background_fill.h"
 #include "headless_gui.h"
 
 namespace {

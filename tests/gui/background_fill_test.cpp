@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "gui/background_fill.h"
+#include "gui/host/background_fill.h"
 
 namespace {
 

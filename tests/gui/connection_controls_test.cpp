@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "console_capture.h"
-#include "gui/connection_controls.h"
+#include "gui/window/connection_controls.h"
 
 namespace {
 

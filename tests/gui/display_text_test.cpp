@@ -1,7 +1,7 @@
 // The history as drawn: stray bytes become one mark each, everything else stays.
 #include <gtest/gtest.h>
 
-#include "gui/display_text.h"
+#include "gui/widgets/display_text.h"
 
 namespace {
 

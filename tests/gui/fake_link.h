@@ -10,7 +10,7 @@
 #include "console_capture.h"
 #include "serial/port_list.h"
 #include "serial/serial_platform_fake.h"
-#include "gui/monitor_state.h"
+#include "gui/window/monitor_state.h"
 #include "serial/use_serial.h"
 
 class FakeLinkTest : public testing::Test {

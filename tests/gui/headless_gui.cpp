@@ -4,9 +4,9 @@
 #include <stdexcept>
 #include <utility>
 
-#include "gui/key_chords.h"
-#include "gui/layout_scale.h"
-#include "gui/monitor_window.h"
+#include "gui/host/key_chords.h"
+#include "gui/widgets/layout_scale.h"
+#include "gui/window/monitor_window.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "gui/monitor_state.h"
+#include "gui/window/monitor_state.h"
 
 class HeadlessGui {
 public:

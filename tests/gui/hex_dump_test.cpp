@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "gui/hex_dump.h"
+#include "gui/views/hex_dump.h"
 #include "serial/raw_capture.h"
 #include "time_zone.h"
 

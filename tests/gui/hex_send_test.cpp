@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "gui/hex_send.h"
+#include "gui/window/hex_send.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "gui/capture_controls.h"
-#include "gui/hex_dump.h"
+#include "gui/window/capture_controls.h"
+#include "gui/views/hex_dump.h"
 #include "history_menu_fixture.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "fake_link.h"
-#include "gui/history_times.h"
-#include "gui/receive_history.h"
+#include "gui/views/history_times.h"
+#include "gui/views/receive_history.h"
 #include "time_zone.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <initializer_list>
 
-#include "gui/key_chords.h"
+#include "gui/host/key_chords.h"
 
 namespace {
 

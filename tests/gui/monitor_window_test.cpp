@@ -7,8 +7,8 @@
 
 #include "console_capture.h"
 #include "fake_link.h"
-#include "gui/monitor_window.h"
-#include "gui/redraw_signals.h"
+#include "gui/window/monitor_window.h"
+#include "gui/host/redraw_signals.h"
 #include "headless_gui.h"
 #include "serial/port_list.h"
 

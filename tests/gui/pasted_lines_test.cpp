@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "gui/pasted_lines.h"
+#include "gui/window/pasted_lines.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <random>
 #include <string>
 
-#include "gui/receive_history.h"
+#include "gui/views/receive_history.h"
 
 namespace {
 

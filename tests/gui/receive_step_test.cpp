@@ -5,7 +5,7 @@
 
 #include "console_capture.h"
 #include "fake_link.h"
-#include "gui/receive_history.h"
+#include "gui/views/receive_history.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "gui/send_field_paste.h"
+#include "gui/window/send_field_paste.h"
 
 namespace {
 

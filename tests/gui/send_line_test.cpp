@@ -8,7 +8,7 @@
 #include <string>
 
 #include "console_capture.h"
-#include "gui/send_line.h"
+#include "gui/window/send_line.h"
 
 namespace {
 

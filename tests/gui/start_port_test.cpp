@@ -7,7 +7,7 @@
 
 #include "console_capture.h"
 #include "fake_link.h"
-#include "gui/start_port.h"
+#include "gui/window/start_port.h"
 #include "headless_gui.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "fake_link.h"
-#include "gui/layout_scale.h"
+#include "gui/widgets/layout_scale.h"
 #include "headless_gui.h"
 
 namespace {
