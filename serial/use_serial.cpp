@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "serial/console_line.h"
+#include "serial/device_text.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ void useSerial::connect(std::string name, int baudRate) {
     baudRate_ = baudRate;
     handover_.clearCapture();
     handover_.publish({true, false, port, name});
-    consoleLine(std::cerr, "useSerial:: Successfully connected to ", name);
+    consoleLine(std::cerr, "useSerial:: Successfully connected to ", serial::safeName(name));
     platform_.purge(port);
     startReader(port);
     platform_.sleepMs(kConnectPauseMs);
@@ -80,12 +81,21 @@ void useSerial::connect(std::string name, int baudRate) {
 
 void useSerial::connectWhenPresent(std::string name, int baudRate) {
     if (handover_.snapshot().connected) return;
+    // Only a device that is not there is waited for; one that is there is connected,
+    // or refused with connect's lines (held, not allowed, not a terminal).
+    const serial::PortHandle probe = platform_.openExclusive(name);
+    const bool missing = probe == serial::kNoPort && platform_.lastErrorCode() == kFileNotFound;
+    if (probe != serial::kNoPort) platform_.close(probe);
+    if (!missing) {
+        connect(std::move(name), baudRate);
+        return;
+    }
     stopReader();
     portName_ = name;
     baudRate_ = baudRate;
     handover_.clearCapture();
     handover_.publish({true, true, serial::kNoPort, name});
-    consoleLine(std::cout, "useSerial:: Waiting for ", name, " to be plugged in");
+    consoleLine(std::cout, "useSerial:: Waiting for ", serial::safeName(name), " to be plugged in");
     startReader(serial::kNoPort);
 }
 
@@ -107,7 +117,7 @@ bool useSerial::configureOpenPort(serial::PortHandle port, const std::string& na
         }
     }
     if (failure == nullptr) return true;
-    consoleLine(std::cerr, failure, name);
+    consoleLine(std::cerr, failure, serial::safeName(name));
     platform_.close(port);
     return false;
 }
@@ -144,7 +154,7 @@ void useSerial::disconnect() {
     // Even a failed close leaves no usable port behind, so the link counts as closed
     // either way and the user can connect again.
     if (closeHeldPort()) {
-        consoleLine(std::cout, "useSerial:: Successfully disconnected from ", state.portName);
+        consoleLine(std::cout, "useSerial:: Successfully disconnected from ", serial::safeName(state.portName));
     } else {
         consoleLine(std::cout, "Error closing serial port: ", platform_.lastErrorCode());
     }
@@ -198,7 +208,7 @@ void useSerial::applyModemLines(serial::PortHandle port) {
 
 void useSerial::setModemLinesOf(serial::PortHandle port, bool dtr, bool rts) {
     if (platform_.setModemLines(port, dtr, rts)) return;
-    consoleLine(std::cerr, "useSerial:: Failed to set DTR and RTS on ", portName_,
+    consoleLine(std::cerr, "useSerial:: Failed to set DTR and RTS on ", serial::safeName(portName_),
                 ". Error code: ", platform_.lastErrorCode());
 }
 

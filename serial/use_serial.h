@@ -45,9 +45,10 @@ public:
     // the reader reads. While a port is open, a connect to another free port changes
     // nothing and logs nothing.
     void connect(std::string name, int baudRate);
-    // For a port that is not there yet (named on the command line): one line, then the
-    // link counts as connected and waits for the device as after an unplug, opening
-    // the name about every 500 ms until it is there. Nothing happens while connected.
+    // For a port named on the command line: connects as connect does, unless the device
+    // is not there (yet: a node udev has still to make). Then one line, and the link
+    // counts as connected and waits for the device as after an unplug, opening the name
+    // about every 500 ms until it is there. Nothing happens while connected.
     void connectWhenPresent(std::string name, int baudRate);
     // Purges and pauses 100 ms while the reader reads on, then stops the reader and
     // closes the port. After a close, failed or not, no port is held any more. While
