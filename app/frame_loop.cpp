@@ -15,53 +15,46 @@ namespace {
 // The loop's host on GLFW: its clock, its one wait, the window's events.
 class GlfwLoopHost : public FrameLoopHost {
 public:
-  explicit GlfwLoopHost(const FrameLoopSetup &setup) : setup_(setup) {}
+    explicit GlfwLoopHost(const FrameLoopSetup& setup) : setup_(setup) {}
 
-  bool ending() override {
-    return glfwWindowShouldClose(setup_.window) || setup_.ending->requested();
-  }
-  bool iconified() override { return setup_.events->iconified(); }
-  double now() override { return glfwGetTime(); }
-  void wait(double seconds) override {
-    if (seconds == FrameSchedule::kNever) {
-      glfwWaitEvents();
-    } else if (seconds > 0) {
-      glfwWaitEventsTimeout(seconds);
-    } else {
-      glfwPollEvents();
+    bool ending() override { return glfwWindowShouldClose(setup_.window) || setup_.ending->requested(); }
+    bool iconified() override { return setup_.events->iconified(); }
+    double now() override { return glfwGetTime(); }
+    void wait(double seconds) override {
+        if (seconds == FrameSchedule::kNever) {
+            glfwWaitEvents();
+        } else if (seconds > 0) {
+            glfwWaitEventsTimeout(seconds);
+        } else {
+            glfwPollEvents();
+        }
     }
-  }
-  bool takeEventsSeen() override {
-    return setup_.events->takeSeen() || contentScaleChangePending();
-  }
-  void drawFrame() override {
-    applyPendingContentScale(setup_.window, *setup_.gl);
-    const float *colour = setup_.clearColor;
-    setup_.gl->clearColor(colour[0], colour[1], colour[2], colour[3]);
-    setup_.gl->clear(GL_COLOR_BUFFER_BIT);
-    setup_.gui->BuildFrame();
-    setup_.gui->Render();
-    glfwSwapBuffers(setup_.window);
-  }
-  bool inputGoesOn() override { return inputHeldDown() || inputStillQueued(); }
-  double secondsUntilCursorBlinks() override {
-    return ::secondsUntilCursorBlinks();
-  }
+    bool takeEventsSeen() override { return setup_.events->takeSeen() || contentScaleChangePending(); }
+    void drawFrame() override {
+        applyPendingContentScale(setup_.window, *setup_.gl);
+        const float* colour = setup_.clearColor;
+        setup_.gl->clearColor(colour[0], colour[1], colour[2], colour[3]);
+        setup_.gl->clear(GL_COLOR_BUFFER_BIT);
+        setup_.gui->BuildFrame();
+        setup_.gui->Render();
+        glfwSwapBuffers(setup_.window);
+    }
+    bool inputGoesOn() override { return inputHeldDown() || inputStillQueued(); }
+    double secondsUntilCursorBlinks() override { return ::secondsUntilCursorBlinks(); }
 
 private:
-  const FrameLoopSetup &setup_;
+    const FrameLoopSetup& setup_;
 };
 
-} // namespace
+}  // namespace
 
 double displayRefreshPeriod() {
-  GLFWmonitor *monitor = glfwGetPrimaryMonitor();
-  const GLFWvidmode *mode =
-      monitor != nullptr ? glfwGetVideoMode(monitor) : nullptr;
-  return refreshPeriodOf(mode != nullptr ? mode->refreshRate : 0);
+    GLFWmonitor* monitor = glfwGetPrimaryMonitor();
+    const GLFWvidmode* mode = monitor != nullptr ? glfwGetVideoMode(monitor) : nullptr;
+    return refreshPeriodOf(mode != nullptr ? mode->refreshRate : 0);
 }
 
-void runFrameLoop(const FrameLoopSetup &setup) {
-  GlfwLoopHost host(setup);
-  runFrames(host, *setup.state, displayRefreshPeriod());
+void runFrameLoop(const FrameLoopSetup& setup) {
+    GlfwLoopHost host(setup);
+    runFrames(host, *setup.state, displayRefreshPeriod());
 }
