@@ -28,20 +28,24 @@ useSerial::useSerial(serial::SerialPlatform& platform, const SerialSettings& set
 
 useSerial::~useSerial() { closeHeldPort(); }
 
-bool useSerial::isPortAvailable(std::string name) {
+bool useSerial::isPortAvailable(std::string name) { return probePort(name, false) == PortProbe::Available; }
+
+useSerial::PortProbe useSerial::probePort(const std::string& name, bool quietWhenMissing) {
     const serial::PortHandle probe = platform_.openExclusive(name);
     if (probe != serial::kNoPort) {
         platform_.close(probe);
-        return true;
+        return PortProbe::Available;
     }
+    const uint32_t code = platform_.lastErrorCode();
+    if (quietWhenMissing && code == kFileNotFound) return PortProbe::Missing;
     // "In use" only where another holder has the port: a missing port, or one this
     // user may not open, gets the system's own reason.
-    if (platform_.meansPortHeld(platform_.lastErrorCode())) {
+    if (platform_.meansPortHeld(code)) {
         consoleLine(std::cerr, "useSerial:: Selected COM port is already in use");
     } else {
         reportOpenFailure(name);
     }
-    return false;
+    return PortProbe::Refused;
 }
 
 void useSerial::reportOpenFailure(const std::string& name) {
@@ -58,6 +62,10 @@ void useSerial::reportOpenFailure(const std::string& name) {
 
 void useSerial::connect(std::string name, int baudRate) {
     if (!isPortAvailable(name)) return;
+    connectAvailable(std::move(name), baudRate);
+}
+
+void useSerial::connectAvailable(std::string name, int baudRate) {
     if (handover_.snapshot().connected) return;
     // A reader that ended by itself (its device came back unusable) is joined first.
     stopReader();
@@ -83,13 +91,9 @@ void useSerial::connectWhenPresent(std::string name, int baudRate) {
     if (handover_.snapshot().connected) return;
     // Only a device that is not there is waited for; one that is there is connected,
     // or refused with connect's lines (held, not allowed, not a terminal).
-    const serial::PortHandle probe = platform_.openExclusive(name);
-    const bool missing = probe == serial::kNoPort && platform_.lastErrorCode() == kFileNotFound;
-    if (probe != serial::kNoPort) platform_.close(probe);
-    if (!missing) {
-        connect(std::move(name), baudRate);
-        return;
-    }
+    const PortProbe probe = probePort(name, true);
+    if (probe == PortProbe::Available) connectAvailable(name, baudRate);
+    if (probe != PortProbe::Missing) return;
     stopReader();
     portName_ = name;
     baudRate_ = baudRate;

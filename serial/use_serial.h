@@ -108,6 +108,12 @@ public:
     const SerialSettings& settings() const { return settings_; }
 
 private:
+    enum class PortProbe { Available, Missing, Refused };
+    // Opens the device and closes it again: isPortAvailable's check, its lines written
+    // unless the device is missing and quietWhenMissing.
+    PortProbe probePort(const std::string& name, bool quietWhenMissing);
+    // connect after the check.
+    void connectAvailable(std::string name, int baudRate);
     // The chosen modem lines on a port just opened; nothing to do while both are on,
     // as the open left them.
     void applyModemLines(serial::PortHandle port);

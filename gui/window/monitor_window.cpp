@@ -184,7 +184,8 @@ void drawMonitorWindow(MonitorState& state) {
     ImGui::SetWindowSize(scaled(kMonitorWindowSize), 0);
     if (state.refreshPending) {
         firstFrameRefresh(state);
-    } else {
+    } else if (!state.secondBuild) {
+        // Not in the listing frame's second build: that frame is shown first.
         connectStartPort(state);
     }
     drawTopRow(state);

@@ -98,6 +98,19 @@ TEST_F(StartPort, ANamedPortIsChosenAtItsRateAndConnectedInTheFrameAfterTheListi
     EXPECT_EQ(platform.callCount(PlatformOp::OpenExclusive), opens) << "done once";
 }
 
+// The first frame is built again when its followed history grew past its scroll: that
+// second build is still the first frame, which must show before the connect's pause.
+TEST_F(StartPort, TheSecondBuildOfTheFirstFrameDoesNotConnect) {
+    state.startPort = "COM1";
+    gui.frame();
+    state.secondBuild = true;
+    gui.frame();
+    EXPECT_FALSE(link.snapshot().connected);
+    state.secondBuild = false;
+    gui.frame();
+    EXPECT_TRUE(link.snapshot().connected);
+}
+
 TEST_F(StartPort, TheRateTheBoxShowsAlreadyIsNotChosenAgain) {
     state.startPort = "COM1";
     EXPECT_EQ(startOut(), "COM Port0\n");
