@@ -202,8 +202,17 @@ void useSerial::setModemLines(bool dtr, bool rts) {
     dtr_ = dtr;
     rts_ = rts;
     std::lock_guard<std::mutex> using_port(portUse_);
-    const serial::PortHandle port = handover_.snapshot().port;
-    if (port != serial::kNoPort) setModemLinesOf(port, dtr, rts);
+    const LinkSnapshot state = handover_.snapshot();
+    if (state.port != serial::kNoPort) {
+        setModemLinesOf(state.port, dtr, rts);
+    } else if (state.awaitingDevice) {
+        consoleLine(std::cout, "useSerial:: ", serial::safeName(state.portName), " is not there: ",
+                    modemLinesText(), " when it is back");
+    }
+}
+
+std::string useSerial::modemLinesText() const {
+    return std::string("DTR ") + (dtr_ ? "on" : "off") + " and RTS " + (rts_ ? "on" : "off") + " apply";
 }
 
 void useSerial::applyModemLines(serial::PortHandle port) {
@@ -217,7 +226,13 @@ void useSerial::setModemLinesOf(serial::PortHandle port, bool dtr, bool rts) {
 }
 
 void useSerial::resetDevice() {
-    if (handover_.snapshot().port == serial::kNoPort) {
+    const LinkSnapshot state = handover_.snapshot();
+    if (state.awaitingDevice) {
+        consoleLine(std::cout, "useSerial:: Can't reset the device: ", serial::safeName(state.portName),
+                    " is not there; ", modemLinesText(), " when it is back");
+        return;
+    }
+    if (state.port == serial::kNoPort) {
         consoleLine(std::cout, "useSerial:: Can't reset the device if not connected");
         return;
     }

@@ -93,12 +93,15 @@ public:
 
     // The chosen states of DTR and RTS (both on, as the system sets them at open):
     // applied at once to the open port, and after every connect and reconnect. A
-    // failed call writes one line and the link goes on.
+    // failed call writes one line and the link goes on. While the link waits for its
+    // device, one line says that they apply when it is back.
     void setModemLines(bool dtr, bool rts);
     bool dtr() const { return dtr_; }
     bool rts() const { return rts_; }
     // DTR off and RTS on for 100 ms, then both back to their chosen states: resets
     // ESP32 and ESP8266 boards and those reset by DTR's edge, without their bootloaders.
+    // While the link waits for its device, one line says that it is not there and which
+    // lines apply when it is back.
     void resetDevice();
 
     // While nothing shows received bytes at once (the window is iconified), the reader
@@ -118,6 +121,8 @@ private:
     // as the open left them.
     void applyModemLines(serial::PortHandle port);
     void setModemLinesOf(serial::PortHandle port, bool dtr, bool rts);
+    // "DTR on and RTS off apply", as chosen.
+    std::string modemLinesText() const;
     // The lines of a failed open: the code with the system's text, and what to do.
     void reportOpenFailure(const std::string& name);
     // Connect's configuration of the port it has just opened (line settings, time-outs);
