@@ -133,7 +133,7 @@ void drawHistoryPanel(MonitorState& state) {
 
 void drawInputField(MonitorState& state) {
     ImGui::SetNextItemWidth(scaled(kInputFieldWidth));
-    FittingPaste paste(ImGui::GetIO(), state.inputArmed, pastedLineEnd(state));
+    FittingPaste paste(ImGui::GetIO(), state.inputArmed, pastedLineEnd(state), state.sendAsHex);
     const bool enterPressed = ImGui::InputText("##KeyboardInput", state.inputText, kInputFieldCapacity,
                                                ImGuiInputTextFlags_EnterReturnsTrue, nullptr, nullptr);
     noteItem();
