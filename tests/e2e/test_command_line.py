@@ -192,6 +192,42 @@ class CommandLineTest(AdapterTestCase):
         self.assertEqual(session.stdout.lines()[len(PORT_LIST) + 2:], [])
         self.close(session)
 
+    def stream_moving_the_log(self, name, move):
+        """200,000 B/s to a program logging to the new file name, which move(path) takes
+        away after 0.7 s; the bytes sent, how many were sent before the move, and the log's path."""
+        log = self.log_path(name)
+        session = self.start("/dev/ttyUSB9", "--log", log, err=[CONNECTED])
+        time.sleep(PAST_THE_PURGE)
+        data = os.urandom(400_000)
+        start = time.monotonic()
+        sent = moved_at = 0
+        while sent < len(data):
+            if not moved_at and time.monotonic() - start >= 0.7:
+                move(log)
+                moved_at = sent
+            due = min(len(data), int(200_000 * (time.monotonic() - start)) + 2000)
+            if due > sent:
+                send_all(self.adapter, data[sent:due])
+                sent = due
+            time.sleep(0.005)
+        self.wait_for_file(log, 1)
+        time.sleep(0.5)  # past the log's flush
+        self.close(session, out_end=[b"Stopped logging to " + log.encode()])
+        self.assertEqual(session.stderr.lines(), [CONNECTED, b"The log file " + log.encode()
+                                                  + b" was deleted or renamed: logging goes on in a new file"
+                                                  b" of that name"])
+        return data, moved_at, log
+
+    def test_a_log_renamed_while_bytes_stream_goes_on_in_a_new_file_and_the_two_hold_every_byte(self):
+        data, _, log = self.stream_moving_the_log("renamed.log", lambda path: os.rename(path, path + ".old"))
+        self.assertTrue(read_file(log + ".old") + read_file(log) == data, "the two files differ from what was sent")
+
+    def test_a_log_deleted_while_bytes_stream_goes_on_in_a_new_file_with_every_later_byte(self):
+        data, moved_at, log = self.stream_moving_the_log("deleted.log", os.remove)
+        kept = read_file(log)
+        self.assertTrue(data.endswith(kept), "the new file is not the end of what was sent")
+        self.assertGreaterEqual(len(kept), len(data) - moved_at, "bytes sent after the deletion are missing")
+
     def first_frame_after_map(self, *args):
         """Seconds from the window's mapping to its first frame (a pixel of the Connect
         button changed), each looked at every 10 ms."""
