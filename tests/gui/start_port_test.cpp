@@ -159,6 +159,9 @@ TEST_F(StartPort, APresentPortTheListDoesNotHoldIsConnectedAndShownInTheBox) {
     EXPECT_FALSE(link.snapshot().awaitingDevice);
     EXPECT_EQ(state.selectedPort, -1);
     EXPECT_EQ(portBoxFallback(state), "/dev/serial/by-id/usb-board");
+    gui.frame();
+    const std::string drawn = gui.glyphsDrawnBy(gui.monitorWindow());
+    EXPECT_NE(drawn.find("COMPort/dev/serial/by-id/usb-b9600"), std::string::npos) << "in the box, clipped before its arrow: " << drawn;
 }
 
 TEST_F(StartPort, APresentPortThatCannotBeOpenedIsToldAndNotWaitedFor) {
