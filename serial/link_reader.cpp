@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "serial/console_line.h"
+#include "serial/device_text.h"
 #include "serial/use_serial.h"
 
 namespace {
@@ -93,7 +94,7 @@ serial::PortHandle useSerial::awaitDevice(serial::PortHandle deadPort) {
             std::lock_guard<std::mutex> using_port(portUse_);
             handover_.notePort(port);
         }
-        consoleLine(std::cerr, "useSerial:: Successfully connected to ", portName_);
+        consoleLine(std::cerr, "useSerial:: Successfully connected to ", serial::safeName(portName_));
         platform_.purge(port);
         return port;
     }

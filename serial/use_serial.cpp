@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "serial/console_line.h"
+#include "serial/device_text.h"
 
 namespace {
 
@@ -27,20 +28,24 @@ useSerial::useSerial(serial::SerialPlatform& platform, const SerialSettings& set
 
 useSerial::~useSerial() { closeHeldPort(); }
 
-bool useSerial::isPortAvailable(std::string name) {
+bool useSerial::isPortAvailable(std::string name) { return probePort(name, false) == PortProbe::Available; }
+
+useSerial::PortProbe useSerial::probePort(const std::string& name, bool quietWhenMissing) {
     const serial::PortHandle probe = platform_.openExclusive(name);
     if (probe != serial::kNoPort) {
         platform_.close(probe);
-        return true;
+        return PortProbe::Available;
     }
+    const uint32_t code = platform_.lastErrorCode();
+    if (quietWhenMissing && code == kFileNotFound) return PortProbe::Missing;
     // "In use" only where another holder has the port: a missing port, or one this
     // user may not open, gets the system's own reason.
-    if (platform_.meansPortHeld(platform_.lastErrorCode())) {
+    if (platform_.meansPortHeld(code)) {
         consoleLine(std::cerr, "useSerial:: Selected COM port is already in use");
     } else {
         reportOpenFailure(name);
     }
-    return false;
+    return PortProbe::Refused;
 }
 
 void useSerial::reportOpenFailure(const std::string& name) {
@@ -57,6 +62,10 @@ void useSerial::reportOpenFailure(const std::string& name) {
 
 void useSerial::connect(std::string name, int baudRate) {
     if (!isPortAvailable(name)) return;
+    connectAvailable(std::move(name), baudRate);
+}
+
+void useSerial::connectAvailable(std::string name, int baudRate) {
     if (handover_.snapshot().connected) return;
     // A reader that ended by itself (its device came back unusable) is joined first.
     stopReader();
@@ -72,7 +81,7 @@ void useSerial::connect(std::string name, int baudRate) {
     baudRate_ = baudRate;
     handover_.clearCapture();
     handover_.publish({true, false, port, name});
-    consoleLine(std::cerr, "useSerial:: Successfully connected to ", name);
+    consoleLine(std::cerr, "useSerial:: Successfully connected to ", serial::safeName(name));
     platform_.purge(port);
     startReader(port);
     platform_.sleepMs(kConnectPauseMs);
@@ -80,12 +89,17 @@ void useSerial::connect(std::string name, int baudRate) {
 
 void useSerial::connectWhenPresent(std::string name, int baudRate) {
     if (handover_.snapshot().connected) return;
+    // Only a device that is not there is waited for; one that is there is connected,
+    // or refused with connect's lines (held, not allowed, not a terminal).
+    const PortProbe probe = probePort(name, true);
+    if (probe == PortProbe::Available) connectAvailable(name, baudRate);
+    if (probe != PortProbe::Missing) return;
     stopReader();
     portName_ = name;
     baudRate_ = baudRate;
     handover_.clearCapture();
     handover_.publish({true, true, serial::kNoPort, name});
-    consoleLine(std::cout, "useSerial:: Waiting for ", name, " to be plugged in");
+    consoleLine(std::cout, "useSerial:: Waiting for ", serial::safeName(name), " to be plugged in");
     startReader(serial::kNoPort);
 }
 
@@ -107,7 +121,7 @@ bool useSerial::configureOpenPort(serial::PortHandle port, const std::string& na
         }
     }
     if (failure == nullptr) return true;
-    consoleLine(std::cerr, failure, name);
+    consoleLine(std::cerr, failure, serial::safeName(name));
     platform_.close(port);
     return false;
 }
@@ -144,7 +158,7 @@ void useSerial::disconnect() {
     // Even a failed close leaves no usable port behind, so the link counts as closed
     // either way and the user can connect again.
     if (closeHeldPort()) {
-        consoleLine(std::cout, "useSerial:: Successfully disconnected from ", state.portName);
+        consoleLine(std::cout, "useSerial:: Successfully disconnected from ", serial::safeName(state.portName));
     } else {
         consoleLine(std::cout, "Error closing serial port: ", platform_.lastErrorCode());
     }
@@ -188,8 +202,17 @@ void useSerial::setModemLines(bool dtr, bool rts) {
     dtr_ = dtr;
     rts_ = rts;
     std::lock_guard<std::mutex> using_port(portUse_);
-    const serial::PortHandle port = handover_.snapshot().port;
-    if (port != serial::kNoPort) setModemLinesOf(port, dtr, rts);
+    const LinkSnapshot state = handover_.snapshot();
+    if (state.port != serial::kNoPort) {
+        setModemLinesOf(state.port, dtr, rts);
+    } else if (state.awaitingDevice) {
+        consoleLine(std::cout, "useSerial:: ", serial::safeName(state.portName), " is not there: ",
+                    modemLinesText(), " when it is back");
+    }
+}
+
+std::string useSerial::modemLinesText() const {
+    return std::string("DTR ") + (dtr_ ? "on" : "off") + " and RTS " + (rts_ ? "on" : "off") + " apply";
 }
 
 void useSerial::applyModemLines(serial::PortHandle port) {
@@ -198,12 +221,18 @@ void useSerial::applyModemLines(serial::PortHandle port) {
 
 void useSerial::setModemLinesOf(serial::PortHandle port, bool dtr, bool rts) {
     if (platform_.setModemLines(port, dtr, rts)) return;
-    consoleLine(std::cerr, "useSerial:: Failed to set DTR and RTS on ", portName_,
+    consoleLine(std::cerr, "useSerial:: Failed to set DTR and RTS on ", serial::safeName(portName_),
                 ". Error code: ", platform_.lastErrorCode());
 }
 
 void useSerial::resetDevice() {
-    if (handover_.snapshot().port == serial::kNoPort) {
+    const LinkSnapshot state = handover_.snapshot();
+    if (state.awaitingDevice) {
+        consoleLine(std::cout, "useSerial:: Can't reset the device: ", serial::safeName(state.portName),
+                    " is not there; ", modemLinesText(), " when it is back");
+        return;
+    }
+    if (state.port == serial::kNoPort) {
         consoleLine(std::cout, "useSerial:: Can't reset the device if not connected");
         return;
     }

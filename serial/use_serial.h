@@ -45,9 +45,10 @@ public:
     // the reader reads. While a port is open, a connect to another free port changes
     // nothing and logs nothing.
     void connect(std::string name, int baudRate);
-    // For a port that is not there yet (named on the command line): one line, then the
-    // link counts as connected and waits for the device as after an unplug, opening
-    // the name about every 500 ms until it is there. Nothing happens while connected.
+    // For a port named on the command line: connects as connect does, unless the device
+    // is not there (yet: a node udev has still to make). Then one line, and the link
+    // counts as connected and waits for the device as after an unplug, opening the name
+    // about every 500 ms until it is there. Nothing happens while connected.
     void connectWhenPresent(std::string name, int baudRate);
     // Purges and pauses 100 ms while the reader reads on, then stops the reader and
     // closes the port. After a close, failed or not, no port is held any more. While
@@ -92,12 +93,15 @@ public:
 
     // The chosen states of DTR and RTS (both on, as the system sets them at open):
     // applied at once to the open port, and after every connect and reconnect. A
-    // failed call writes one line and the link goes on.
+    // failed call writes one line and the link goes on. While the link waits for its
+    // device, one line says that they apply when it is back.
     void setModemLines(bool dtr, bool rts);
     bool dtr() const { return dtr_; }
     bool rts() const { return rts_; }
     // DTR off and RTS on for 100 ms, then both back to their chosen states: resets
     // ESP32 and ESP8266 boards and those reset by DTR's edge, without their bootloaders.
+    // While the link waits for its device, one line says that it is not there and which
+    // lines apply when it is back.
     void resetDevice();
 
     // While nothing shows received bytes at once (the window is iconified), the reader
@@ -107,10 +111,18 @@ public:
     const SerialSettings& settings() const { return settings_; }
 
 private:
+    enum class PortProbe { Available, Missing, Refused };
+    // Opens the device and closes it again: isPortAvailable's check, its lines written
+    // unless the device is missing and quietWhenMissing.
+    PortProbe probePort(const std::string& name, bool quietWhenMissing);
+    // connect after the check.
+    void connectAvailable(std::string name, int baudRate);
     // The chosen modem lines on a port just opened; nothing to do while both are on,
     // as the open left them.
     void applyModemLines(serial::PortHandle port);
     void setModemLinesOf(serial::PortHandle port, bool dtr, bool rts);
+    // "DTR on and RTS off apply", as chosen.
+    std::string modemLinesText() const;
     // The lines of a failed open: the code with the system's text, and what to do.
     void reportOpenFailure(const std::string& name);
     // Connect's configuration of the port it has just opened (line settings, time-outs);

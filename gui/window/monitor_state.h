@@ -29,6 +29,7 @@ struct MonitorState {
     // The view follows the end, and this frame laid out rows that its scroll, fixed
     // when the panel began, did not reach: a second build shows them at once.
     bool historyViewBehind = false;
+    bool secondBuild = false;  // the frame is being built the second time (use_imgui.h)
     ReceivedBytes received;        // what the receive step took last, kept for its storage
     HistoryTimes historyTimes{34};  // when each line of the text arrived; the initial line has no time
 

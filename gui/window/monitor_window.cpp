@@ -41,6 +41,17 @@ const ImVec4 kPaintedBackground(0, 0, 0, 0);
 
 ItemObserver itemObserver = nullptr;
 
+// Where the combo would draw its preview, as BeginCombo lays it out.
+void drawPortBoxFallback(const std::string& text, float width) {
+    if (text.empty()) return;
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const ImVec2 from = ImGui::GetItemRectMin();
+    const float height = ImGui::GetFrameHeight();
+    const ImVec2 textFrom(from.x + style.FramePadding.x, from.y + style.FramePadding.y);
+    const ImVec2 clipTo(from.x + width - height, from.y + height);
+    ImGui::RenderTextClipped(textFrom, clipTo, text.c_str(), nullptr, nullptr);
+}
+
 void drawPortCombo(MonitorState& state) {
     ImGui::SetNextItemWidth(scaled(kPortComboWidth));
     PortGetterData getterData{&com_ports_list, &state};
@@ -48,6 +59,7 @@ void drawPortCombo(MonitorState& state) {
                  static_cast<int>(com_ports_list.size()), portPopupRows(com_ports_list.size()));
     noteItem();
     if (ImGui::IsItemHovered(0) && ImGui::IsItemActivated()) armPortLog(state);
+    drawPortBoxFallback(portBoxFallback(state), scaled(kPortComboWidth));
 }
 
 void drawBaudCombo(MonitorState& state) {
@@ -121,7 +133,7 @@ void drawHistoryPanel(MonitorState& state) {
 
 void drawInputField(MonitorState& state) {
     ImGui::SetNextItemWidth(scaled(kInputFieldWidth));
-    FittingPaste paste(ImGui::GetIO(), state.inputArmed, pastedLineEnd(state));
+    FittingPaste paste(ImGui::GetIO(), state.inputArmed, pastedLineEnd(state), state.sendAsHex);
     const bool enterPressed = ImGui::InputText("##KeyboardInput", state.inputText, kInputFieldCapacity,
                                                ImGuiInputTextFlags_EnterReturnsTrue, nullptr, nullptr);
     noteItem();
@@ -172,6 +184,8 @@ void drawMonitorWindow(MonitorState& state) {
     ImGui::SetWindowSize(scaled(kMonitorWindowSize), 0);
     if (state.refreshPending) {
         firstFrameRefresh(state);
+    } else if (!state.secondBuild) {
+        // Not in the listing frame's second build: that frame is shown first.
         connectStartPort(state);
     }
     drawTopRow(state);

@@ -50,10 +50,30 @@ bool commitHex(MonitorState& state, const char* text, const char* suffix) {
 bool commitLine(MonitorState& state, const char* text, const char* suffix) {
     if (state.sendAsHex) return commitHex(state, text, suffix);
     consoleLine(std::cout, "Before concatenation: ", state.sendText);
-    copyBounded(state.sendText, text);
-    appendBounded(state.sendText, suffix);
-    consoleLine(std::cout, "After concatenation: ", state.sendText);
+    if (std::strlen(text) + std::strlen(suffix) < kTextCapacity) {
+        copyBounded(state.sendText, text);
+        appendBounded(state.sendText, suffix);
+        consoleLine(std::cout, "After concatenation: ", state.sendText);
+    } else {
+        // A pasted line longer than the field: sendText could hold only part of it.
+        state.sendBytes = std::string(text) + suffix;
+        state.sendBytesPending = true;
+        consoleLine(std::cout, "After concatenation: ", state.sendBytes);
+    }
     state.sendPending = true;
+    return true;
+}
+
+// With "Send as hex" on, every line of a paste must be hex before any is sent.
+bool pastedLinesAreHex(const PastedLines& lines) {
+    for (size_t index = 0; index < lines.sends.size(); ++index) {
+        const std::string& send = lines.sends[index];
+        const HexText hex = parseHexText(send.substr(0, lineBreakStart(send)));
+        if (hex.valid) continue;
+        consoleLine(std::cout, "Send as hex: nothing of the paste sent, its line ", index + 1, ": ",
+                    hex.problem.substr(std::strlen(kHexNothingSent)));
+        return false;
+    }
     return true;
 }
 
@@ -90,11 +110,22 @@ void writePendingLine(MonitorState& state) {
 std::string pastedLineEnd(const MonitorState& state) { return kEolSuffixes[state.eolIndex]; }
 
 void sendPastedLines(MonitorState& state, const PastedLines& lines) {
+    if (lines.refused) {
+        consoleLine(std::cout, pasteRefusedLine(lines.field.size(), kInputFieldCapacity - 1));
+        return;
+    }
+    if (state.sendAsHex && !pastedLinesAreHex(lines)) return;
     writePendingLine(state);
     for (const std::string& line : lines.sends) {
-        commitLine(state, line.c_str(), "");
+        if (state.sendAsHex) {
+            // The hex text's own line breaks are its layout; Enter's end of line follows each.
+            commitHex(state, line.substr(0, lineBreakStart(line)).c_str(), kEolSuffixes[state.eolIndex]);
+        } else {
+            commitLine(state, line.c_str(), "");
+        }
         writePendingLine(state);
     }
+    if (lines.longLines > 0) consoleLine(std::cout, pasteSentWholeLine(lines.longLines));
     copyBounded(state.inputText, lines.field.c_str());
 }
 

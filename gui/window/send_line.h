@@ -34,7 +34,11 @@ void writePendingLine(MonitorState& state);
 std::string pastedLineEnd(const MonitorState& state);
 // Commits and writes each line as Enter does, its suffix already on it, then puts the
 // rest into the input. Only an armed field takes a paste as lines, as only there would
-// Enter commit them; elsewhere the lines run together as typed ones do.
+// Enter commit them; elsewhere the lines run together as typed ones do. Lines longer
+// than the field are sent whole, with one line that says so; a paste whose rest does
+// not fit the field is refused whole, with one line. With "Send as hex" each line is
+// read as hex and sent with the chosen end of line, and a line that is not hex refuses
+// the whole paste, with one line naming it.
 void sendPastedLines(MonitorState& state, const PastedLines& lines);
 
 // A press on the field arms Enter; a press anywhere else disarms it.

@@ -271,32 +271,123 @@ TEST_F(MonitorWindow, AFullFieldWithATwoByteSuffixIsSentWhole) {
     EXPECT_EQ(platform.written(), std::string(1021, 'x') + "\r\n");
 }
 
-TEST_F(MonitorWindow, APasteThatDoesNotFitKeepsWhatFitsAndIsSentWhole) {
+TEST_F(MonitorWindow, APasteThatDoesNotFitIsRefusedWholeWithOneLine) {
     start();
     connectLink();
     state.eolIndex = 3;
-    clickOn("##KeyboardInput");
-    paste(std::string(1030, 'x'));
-    EXPECT_EQ(std::string(state.inputText), std::string(1021, 'x'));
+    typeInField("ab");
+    console.clear();
+    paste(std::string(1020, 'x'));
+    EXPECT_STREQ(state.inputText, "ab") << "no part of it";
+    EXPECT_EQ(console.out(), "Nothing pasted: the field would hold 1022 bytes, it takes 1021\n");
     gui.pressKey(ImGuiKey_Enter);
-    EXPECT_EQ(platform.written(), std::string(1021, 'x') + "\r\n");
+    EXPECT_EQ(platform.written(), "ab\r\n");
 }
 
 TEST_F(MonitorWindow, APasteFillsTheRoomLeftAndReplacesTheSelection) {
     start();
     std::string eAcutes;
-    for (int i = 0; i < 600; ++i) eAcutes += "\xc3\xa9";
+    for (int i = 0; i < 509; ++i) eAcutes += "\xc3\xa9";
     typeInField("ab");
     paste(eAcutes);  // 1019 bytes left: 509 characters of two bytes
-    EXPECT_EQ(std::string(state.inputText), "ab" + eAcutes.substr(0, 1018));
+    EXPECT_EQ(std::string(state.inputText), "ab" + eAcutes);
+    paste("y");
+    EXPECT_EQ(std::string(state.inputText), "ab" + eAcutes + "y") << "the last byte";
 
     gui.pressWithCtrl(ImGuiKey_A);  // all selected: the paste may use the whole field
-    paste(std::string(2000, 'y'));
+    paste(std::string(1021, 'y'));
     EXPECT_EQ(std::string(state.inputText), std::string(1021, 'y'));
 
     gui.pressWithCtrl(ImGuiKey_A);
     gui.pressWithCtrl(ImGuiKey_C);  // a copy from the field reaches the clipboard unchanged
     EXPECT_EQ(std::string(ImGui::GetClipboardText()), std::string(1021, 'y'));
+}
+
+// "Send as hex": a hex text longer than the field is sent whole, as Enter sends it;
+// one that is not hex is refused as any paste that does not fit.
+TEST_F(MonitorWindow, AHexPasteLongerThanTheFieldIsSentWhole) {
+    start();
+    connectLink();
+    state.sendAsHex = true;
+    state.eolIndex = 1;
+    typeInField("00");
+    std::string hex;
+    for (int i = 0; i < 600; ++i) hex += "4f 6b ";
+    console.clear();
+    paste(hex);
+    std::string bytes;
+    for (int i = 0; i < 600; ++i) bytes += "Ok";
+    EXPECT_EQ(platform.written(), bytes + "\n");
+    EXPECT_STREQ(state.inputText, "00") << "the field as it was";
+    EXPECT_NE(console.out().find("Paste sent whole: 1 line longer than the field holds\n"), std::string::npos)
+        << console.out();
+    console.clear();
+    clickOn("##KeyboardInput");
+    paste(hex + "zz");
+    EXPECT_EQ(platform.written(), bytes + "\n");
+    // The second click on the field is a double click: "00" is selected, and replaced.
+    EXPECT_EQ(console.out(), "Nothing pasted: the field would hold 3602 bytes, it takes 1021\n");
+}
+
+TEST_F(MonitorWindow, PastedLinesLongerThanTheFieldAreSentWholeWithOneLine) {
+    start();
+    connectLink();
+    state.eolIndex = 1;
+    clickOn("##KeyboardInput");
+    const std::string longLine(3000, 'L');
+    console.clear();
+    paste("short\n" + longLine + "\n" + longLine + "\nrest");
+    EXPECT_EQ(platform.written(), "short\n" + longLine + "\n" + longLine + "\n");
+    EXPECT_NE(console.out().find("After concatenation: " + longLine + "\n\n"), std::string::npos);
+    EXPECT_NE(console.out().find("Paste sent whole: 2 lines longer than the field holds\n"), std::string::npos);
+    gui.frames(3);
+    EXPECT_STREQ(state.inputText, "rest");
+}
+
+TEST_F(MonitorWindow, PastedLinesWhoseRestDoesNotFitAreRefusedWhole) {
+    start();
+    connectLink();
+    clickOn("##KeyboardInput");
+    console.clear();
+    paste("a\nb\n" + std::string(1022, 'r'));
+    EXPECT_EQ(platform.written(), "");
+    EXPECT_EQ(console.out(), "Nothing pasted: the field would hold 1022 bytes, it takes 1021\n");
+    gui.frames(3);
+    EXPECT_STREQ(state.inputText, "");
+}
+
+// "Send as hex": each pasted line is read as hex and sent with the end of line chosen.
+TEST_F(MonitorWindow, PastedHexLinesAreEachSentAsHex) {
+    const struct {
+        const char* what;
+        int32_t eolIndex;
+        std::string clipboard;
+        std::string written;
+        std::string lastLine;  // the console's last line
+    } cases[] = {
+        {"New Line", 1, "48 69\n0d\r\n4f 4b\n", "Hi\n\r\nOK\n", "Sending input over serial"},
+        {"No Line Ending: the breaks are the text's layout", 0, "48 69\r\n4f 4b\r\n", "HiOK",
+         "Sending input over serial"},
+        {"Both NL & CR, an empty line sends the end of line", 3, "01\n\n02\n", "\x01\r\n\r\n\x02\r\n",
+         "Sending input over serial"},
+        {"a line that is not hex refuses them all", 1, "48 69\n4g\n4f\n", "",
+         "Send as hex: nothing of the paste sent, its line 2: 'g' at column 2 is not a hex digit"},
+    };
+    start();
+    connectLink();
+    state.sendAsHex = true;
+    for (const auto& c : cases) {
+        state.eolIndex = c.eolIndex;
+        clickOn("##KeyboardInput");
+        const std::string before = platform.written();
+        console.clear();
+        paste(c.clipboard);
+        EXPECT_EQ(platform.written().substr(before.size()), c.written) << c.what;
+        const std::string out = console.out();
+        const size_t lastStart = out.rfind('\n', out.size() - 2);
+        EXPECT_EQ(out.substr(lastStart == std::string::npos ? 0 : lastStart + 1), c.lastLine + "\n") << c.what;
+        gui.frames(3);
+    }
 }
 
 // Keys tapped faster than frames come: each of these arrives whole within one frame.

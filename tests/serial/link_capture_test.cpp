@@ -129,6 +129,31 @@ TEST_F(LinkCapture, ResetWithoutAPortSaysSo) {
     EXPECT_TRUE(fake.modemLines().empty());
 }
 
+TEST_F(LinkCapture, WhileTheDeviceIsAwayResetAndTheLinesSayWhatHappensWhenItIsBack) {
+    fake.removeDevice("COM3");
+    {
+        ConsoleCapture quiet;
+        link.connectWhenPresent("COM3", 9600);
+    }
+    ASSERT_TRUE(fake.waitUntilReaderParked());
+    ConsoleCapture console;
+    link.resetDevice();
+    link.setModemLines(false, true);
+    link.resetDevice();
+    EXPECT_EQ(console.out(),
+              "useSerial:: Can't reset the device: COM3 is not there; DTR on and RTS on apply when it is back\n"
+              "useSerial:: COM3 is not there: DTR off and RTS on apply when it is back\n"
+              "useSerial:: Can't reset the device: COM3 is not there; DTR off and RTS on apply when it is back\n");
+    EXPECT_TRUE(fake.modemLines().empty());
+    fake.addDevice("COM3", "USB Serial Device (COM3)");
+    fake.advanceClock(500);
+    ASSERT_TRUE(fake.waitUntilReaderParked());
+    ASSERT_NE(link.snapshot().port, serial::kNoPort);
+    ASSERT_EQ(fake.modemLines().size(), 1u);
+    EXPECT_FALSE(fake.modemLines()[0].dtr) << "the lines chosen meanwhile, at the reconnect";
+    EXPECT_TRUE(fake.modemLines()[0].rts);
+}
+
 TEST_F(LinkCapture, AFailedLineCallIsOneLineWithItsCodeAndTheLinkGoesOn) {
     connect();
     fake.failNext(PlatformOp::SetModemLines, 25);

@@ -1,0 +1,79 @@
+#include "app/frame_pacing.h"
+
+#include <chrono>
+#include <cstdint>
+
+#include "app/frame_schedule.h"
+#include "gui/views/receive_history.h"
+#include "gui/window/monitor_state.h"
+
+namespace {
+
+// While iconified nothing shows the bytes at once: the reader gathers them a
+// while.
+constexpr std::chrono::milliseconds kGatherWhileIconified(8);
+
+// What the window shows that changes without a window event of its own.
+class ShownState {
+public:
+    explicit ShownState(const MonitorState& state)
+        : state_(state), historyRevision_(state.historyRevision), link_(state.monitorSerial.snapshot()) {}
+    // Tells schedule what changed since the last call: new text, the link's
+    // state, a port from the command line still to connect.
+    void noteChanges(FrameSchedule& schedule) {
+        const LinkSnapshot link = state_.monitorSerial.snapshot();
+        if (state_.historyRevision != historyRevision_) schedule.noteContentChange();
+        if (link != link_ || !state_.startPort.empty()) schedule.noteChange();
+        historyRevision_ = state_.historyRevision;
+        link_ = link;
+    }
+
+private:
+    const MonitorState& state_;
+    uint64_t historyRevision_;
+    LinkSnapshot link_;
+};
+
+// The one wait: for an event or until the schedule's next frame; while
+// iconified, for events alone.
+void waitForWork(FrameLoopHost& host, const FrameSchedule& schedule, bool iconified) {
+    host.wait(iconified ? FrameSchedule::kNever : schedule.secondsUntilDue(host.now()));
+}
+
+// Keeps iconified as the window's events tell it, and the reader's pace with
+// it.
+void followIconified(FrameLoopHost& host, MonitorState& state, bool& iconified) {
+    if (host.iconified() == iconified) return;
+    iconified = host.iconified();
+    state.monitorSerial.setGatherTime(iconified ? kGatherWhileIconified : std::chrono::milliseconds(0));
+}
+
+// What a drawn frame leaves for the next ones: Dear ImGui goes on by time while
+// input is held (repeat, drags) and hands queued input to the next frames; the
+// text cursor blinks; and what the frame's own receive step took after the
+// panel was drawn is not on screen yet, while its wake-up has been spent.
+void noteWhatTheFrameLeft(FrameLoopHost& host, FrameSchedule& schedule, ShownState& shown, double drawnAt) {
+    schedule.frameDrawn(drawnAt);
+    if (host.inputGoesOn()) schedule.noteHeldInput();
+    schedule.noteTimedChange(drawnAt + host.secondsUntilCursorBlinks());
+    shown.noteChanges(schedule);
+}
+
+}  // namespace
+
+void runFrames(FrameLoopHost& host, MonitorState& state, double refreshPeriod) {
+    FrameSchedule schedule(refreshPeriod, kContentPeriod);
+    ShownState shown(state);
+    bool iconified = false;
+    while (!host.ending()) {
+        followIconified(host, state, iconified);
+        waitForWork(host, schedule, iconified);
+        receiveStep(state);
+        if (host.takeEventsSeen()) schedule.noteChange();
+        shown.noteChanges(schedule);
+        const double now = host.now();
+        if (iconified || !schedule.frameDue(now)) continue;
+        host.drawFrame();
+        noteWhatTheFrameLeft(host, schedule, shown, now);
+    }
+}
