@@ -87,7 +87,8 @@ bool HistorySearch::step(const HistoryStore& store, const SearchBudget& budget) 
     while (nextLine_ < store.endLine()) {
         const LineInfo info = store.line(nextLine_);
         if (info.open) break;
-        if (bytes >= budget.maxBytes) return false;
+        // Every step counts at least one line, so that any budget makes headway.
+        if (bytes > 0 && bytes >= budget.maxBytes) return false;
         if (sinceClock >= kBytesBetweenClockReads) {
             sinceClock = 0;
             if (std::chrono::steady_clock::now() - started >= budget.maxTime) return false;
@@ -106,7 +107,7 @@ bool HistorySearch::step(const HistoryStore& store, const SearchBudget& budget) 
         ++nextLine_;
     }
     if (nextLine_ < store.endLine() && !(openCounted_ && openLine_ == nextLine_ && openRevision_ == store.revision())) {
-        if (bytes >= budget.maxBytes) return false;
+        if (bytes > 0 && bytes >= budget.maxBytes) return false;
         openLine_ = nextLine_;
         openMatches_ = countLine(store, nextLine_, scratch_);
         openRevision_ = store.revision();
