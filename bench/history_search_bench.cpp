@@ -22,12 +22,21 @@ std::string deviceLine(uint64_t line) {
     return text;
 }
 
-void fill(history::HistoryStore& store, uint64_t lines) {
+// Short lines, as a counter prints them: the search's cost a line shows most.
+std::string shortLine(uint64_t line) { return (line % 10 == 0 ? "warning " : "ok ") + std::to_string(line) + "\n"; }
+
+void fill(history::HistoryStore& store, uint64_t lines, std::string (*lineText)(uint64_t) = deviceLine) {
     const history::Time now = std::chrono::system_clock::now();
-    for (uint64_t line = 0; store.lineCount() < lines && line < lines * 2 + 1; ++line) {
-        store.appendReceived(deviceLine(line), now);
+    for (uint64_t line = 0; store.lineCount() < lines; ++line) {
+        store.appendReceived(lineText(line), now);
         if (lines == UINT64_MAX && store.bytesKept() + 128 > store.capacity()) break;
     }
+}
+
+void describe(const history::HistoryStore& store) {
+    std::printf("store: %llu bytes kept in %zu lines (capacity %llu)\n",
+                static_cast<unsigned long long>(store.bytesKept()), store.lineCount(),
+                static_cast<unsigned long long>(store.capacity()));
 }
 
 double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
@@ -56,13 +65,16 @@ int main(int argc, char** argv) {
 
     history::HistoryStore full(capacity);
     fill(full, UINT64_MAX);
-    std::printf("store: %llu bytes kept in %zu lines (capacity %llu)\n",
-                static_cast<unsigned long long>(full.bytesKept()), full.lineCount(),
-                static_cast<unsigned long long>(full.capacity()));
+    describe(full);
     countInSteps(full, {"warning", false, false}, "plain text, case folded");
     countInSteps(full, {"WARNING", true, false}, "plain text, case-sensitive");
     countInSteps(full, {"warn(ing)?", false, true}, "regular expression");
     countInSteps(full, {"absent", false, false}, "plain text, no match");
+
+    history::HistoryStore shortLines(capacity);
+    fill(shortLines, UINT64_MAX, shortLine);
+    describe(shortLines);
+    countInSteps(shortLines, {"warning", false, false}, "plain text, case folded");
 
     history::HistoryStore million(capacity);
     fill(million, 1000000);

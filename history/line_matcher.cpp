@@ -21,7 +21,8 @@ bool isAscii(const std::string& text) {
 // matches do not overlap.
 class PlainMatcher : public LineMatcher {
 public:
-    PlainMatcher(const std::string& pattern, bool fold) {
+    PlainMatcher(const std::string& pattern, bool fold)
+        : lineFree_(pattern.find_first_of("\r\n") == std::string::npos) {
         for (unsigned char c : pattern) pattern_.push_back(fold ? foldAscii(c) : c);
         for (unsigned i = 0; i < 256; ++i) map_[i] = fold ? foldAscii(static_cast<unsigned char>(i)) : i;
         skip_.fill(pattern_.size());
@@ -39,22 +40,24 @@ public:
     void find(std::string_view text, LineNumber line, std::vector<Match>& into) const override {
         each(text, [&](size_t at) { into.push_back({line, at, at + pattern_.size()}); });
     }
+    size_t runLength() const override { return lineFree_ ? pattern_.size() : 0; }
+    size_t findFrom(std::string_view text, size_t from) const override {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+        const size_t length = pattern_.size();
+        const size_t last = length - 1;
+        for (size_t at = from; at + length <= text.size();) {
+            const unsigned char tail = bytes[at + last];
+            if (map_[tail] == pattern_[last] && matchesAt(bytes + at)) return at;
+            at += skip_[tail];
+        }
+        return std::string_view::npos;
+    }
 
 private:
     template <typename Found>
     void each(std::string_view text, Found found) const {
-        const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-        const size_t length = pattern_.size();
-        const size_t last = length - 1;
-        size_t at = 0;
-        while (at + length <= text.size()) {
-            const unsigned char tail = bytes[at + last];
-            if (map_[tail] == pattern_[last] && matchesAt(bytes + at)) {
-                found(at);
-                at += length;
-            } else {
-                at += skip_[tail];
-            }
+        for (size_t at = findFrom(text, 0); at != std::string_view::npos; at = findFrom(text, at + pattern_.size())) {
+            found(at);
         }
     }
     bool matchesAt(const unsigned char* bytes) const {
@@ -64,6 +67,7 @@ private:
         return true;
     }
 
+    bool lineFree_;                              // no CR or LF in it
     std::basic_string<unsigned char> pattern_;  // folded when fold_
     std::array<unsigned char, 256> map_;        // each byte as compared
     std::array<size_t, 256> skip_;

@@ -2,6 +2,7 @@
 // the counting in steps over a store that grows, drops its oldest lines and is cleared.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -252,6 +253,57 @@ TEST(HistorySearch, NextAndPreviousWalkEveryMatchAndWrap) {
     EXPECT_EQ(*search.current(), (history::MatchPosition{6, 0}));
     EXPECT_TRUE(search.selectFrom(10));
     EXPECT_EQ(*search.current(), (history::MatchPosition{0, 0}));
+}
+
+}  // namespace
+
+namespace {
+
+// Plain text is looked for in many lines at once, a regular expression line by line:
+// both must agree on every store, whatever its reads, markers, blocks and ring.
+std::vector<std::pair<LineNumber, size_t>> matchingLines(const HistorySearch& search,
+                                                         const HistoryStore& store) {
+    std::vector<std::pair<LineNumber, size_t>> lines;
+    for (size_t i = 0; i < search.matchingLineCount(); ++i) {
+        std::vector<Match> found;
+        search.matchesIn(store, search.matchingLine(i), found);
+        lines.emplace_back(search.matchingLine(i), found.size());
+    }
+    return lines;
+}
+
+TEST(HistorySearch, PlainTextInRunsAgreesWithLineByLine) {
+    std::mt19937 random(2026);
+    const std::string alphabet("abAB \r\n\n\0\xff", 10);
+    for (int round = 0; round < 40; ++round) {
+        HistoryStore store(round % 2 ? 300 + random() % 3000 : 1 << 20, 16 + random() % 200);
+        const bool caseSensitive = round % 3 == 0;
+        HistorySearch runs;
+        runs.setQuery({"aB", caseSensitive, false});
+        HistorySearch lines;
+        lines.setQuery({"aB", caseSensitive, true});
+        SearchBudget budget;
+        budget.maxBytes = 1 + random() % 400;
+        for (int step = 0; step < 200; ++step) {
+            if (random() % 15 == 0) {
+                store.appendMarker(history::MarkerKind::Disconnected, random() % 2 ? "ab" : "--", at(step));
+            } else {
+                std::string read(random() % 60, ' ');
+                for (char& byte : read) byte = alphabet[random() % alphabet.size()];
+                store.appendReceived(read, at(step));
+            }
+            runs.step(store, budget);
+            lines.step(store, budget);
+            if (step % 20 == 19) {
+                while (!runs.step(store, budget)) {
+                }
+                while (!lines.step(store, budget)) {
+                }
+                ASSERT_EQ(runs.matchCount(), lines.matchCount()) << "round " << round << " step " << step;
+                ASSERT_EQ(matchingLines(runs, store), matchingLines(lines, store)) << "round " << round;
+            }
+        }
+    }
 }
 
 }  // namespace
