@@ -1,5 +1,6 @@
-// What the link keeps of the bytes its reader takes (the raw capture, the log file,
-// the arrival times), and the modem lines it sets, against the scripted platform.
+// What the link hands over of the bytes its reader takes (with their arrival times and
+// the link's events among them) and what it logs, and the modem lines it sets, against
+// the scripted platform.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -42,28 +43,49 @@ protected:
     useSerial link{fake, SerialSettings(), [] { return kArrival; }};
 };
 
-TEST_F(LinkCapture, TheCaptureKeepsEveryByteWithItsArrivalAndCountsFromTheConnect) {
+struct Told {
+    LinkEvent event;
+    std::string portName;
+    int32_t baudRate;
+    size_t beforeChunk;
+    bool operator==(const Told& other) const {
+        return event == other.event && portName == other.portName && baudRate == other.baudRate &&
+               beforeChunk == other.beforeChunk;
+    }
+};
+
+std::vector<Told> told(const ReceivedBytes& taken) {
+    std::vector<Told> events;
+    for (const LinkEventNote& note : taken.events) {
+        EXPECT_EQ(note.at, kArrival) << "the link's clock";
+        events.push_back({note.event, note.portName, note.baudRate, note.beforeChunk});
+    }
+    return events;
+}
+
+TEST_F(LinkCapture, EveryByteComesWithItsArrivalAndTheConnectsAndDisconnectsInTheirPlaces) {
     connect();
     const std::string bytes("\0\x01\xff\r\n", 5);
     receive(bytes);
-    serial::CaptureSpan span = link.captured(64);
-    EXPECT_EQ(span.bytes, bytes);
-    EXPECT_EQ(span.firstOffset, 0u);
-    EXPECT_EQ(span.arrivalOf(0), kArrival);
     ReceivedBytes taken;
     link.takeReceived(taken);
     ASSERT_EQ(taken.chunks.size(), 1u);
+    EXPECT_EQ(taken.chunks[0].bytes, bytes);
     EXPECT_EQ(taken.chunks[0].arrived, kArrival) << "the time the reader took, not the window's";
+    EXPECT_EQ(told(taken), (std::vector<Told>{{LinkEvent::Connected, "COM3", 9600, 0}}));
 
+    receive("last");
     {
         ConsoleCapture quiet;
         link.disconnect();
     }
-    connect();
+    test_support::connectQuietly(link, "COM3", 115200);
     receive("new");
-    span = link.captured(64);
-    EXPECT_EQ(span.bytes, "new");
-    EXPECT_EQ(span.firstOffset, 0u) << "a connect starts the count again";
+    link.takeReceived(taken);
+    ASSERT_EQ(taken.chunks.size(), 2u);
+    EXPECT_EQ(taken.chunks[1].bytes, "new");
+    EXPECT_EQ(told(taken), (std::vector<Told>{{LinkEvent::Disconnected, "COM3", 9600, 1},
+                                              {LinkEvent::Connected, "COM3", 115200, 1}}));
 }
 
 TEST_F(LinkCapture, TheLogHoldsEveryByteExactlyAcrossADisconnectAndIsFlushedByIt) {
@@ -139,7 +161,7 @@ TEST_F(LinkCapture, AFailedLineCallIsOneLineWithItsCodeAndTheLinkGoesOn) {
     }
     EXPECT_TRUE(link.snapshot().connected);
     receive("still reading");
-    EXPECT_EQ(link.captured(64).bytes, "still reading");
+    EXPECT_EQ(test_support::takeAll(fake, link), "still reading");
 }
 
 TEST_F(LinkCapture, TheChosenLinesComeBackAfterAReconnect) {
@@ -157,6 +179,11 @@ TEST_F(LinkCapture, TheChosenLinesComeBackAfterAReconnect) {
     fake.advanceClock(500);
     ASSERT_TRUE(fake.waitUntilReaderParked());
     ASSERT_NE(link.snapshot().port, serial::kNoPort);
+    ReceivedBytes taken;
+    link.takeReceived(taken);
+    EXPECT_EQ(told(taken), (std::vector<Told>{{LinkEvent::Connected, "COM3", 9600, 0},
+                                              {LinkEvent::Unplugged, "COM3", 9600, 0},
+                                              {LinkEvent::Reconnected, "COM3", 9600, 0}}));
     const Lines lines = fake.modemLines();
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_FALSE(lines[1].dtr);
