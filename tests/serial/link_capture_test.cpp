@@ -1,11 +1,17 @@
 // What the link hands over of the bytes its reader takes (with their arrival times and
 // the link's events among them) and what it logs, and the modem lines it sets, against
 // the scripted platform.
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -115,6 +121,51 @@ TEST_F(LinkCapture, TheLogHoldsEveryByteExactlyAcrossADisconnectAndIsFlushedByIt
     }
     EXPECT_EQ(fileContents(path), "kept\n" + first + "more\n");
     EXPECT_FALSE(link.logging());
+}
+
+// A log on a pipe that nobody reads stands for a disk that cannot keep up: the reader
+// waits in its write, and the window must not wait with it.
+TEST_F(LinkCapture, ALogThatCannotKeepUpHoldsUpTheReaderAlone) {
+    test_support::TempDir dir;
+    const std::string path = dir.path() + "/slow.log";
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    const int drain = open(path.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(drain, 0);
+    ConsoleCapture console;
+    std::string reason;
+    ASSERT_TRUE(link.startLog(path, false, reason)) << reason;
+    connect();
+    const std::string bytes(1 << 20, 'x');  // far more than the pipe and the log's buffer hold
+    fake.queueInput(bytes);
+    // Until the pipe is full and the reader waits in its write.
+    const int capacity = fcntl(drain, F_GETPIPE_SZ);
+    for (int waiting = 0; waiting < capacity; std::this_thread::sleep_for(std::chrono::milliseconds(1))) {
+        ASSERT_EQ(ioctl(drain, FIONREAD, &waiting), 0);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+
+    auto window = std::async(std::launch::async, [this] {
+        ReceivedBytes taken;
+        link.takeReceived(taken);
+        link.setLogTimestamps(true);
+        return link.logging() && link.logPath().filename() == "slow.log";
+    });
+    const bool answered = window.wait_for(std::chrono::seconds(2)) == std::future_status::ready;
+
+    auto stop = std::async(std::launch::async, [this] {
+        EXPECT_TRUE(fake.waitUntilReaderParked());
+        link.stopLog();
+    });
+    ASSERT_EQ(fcntl(drain, F_SETFL, 0), 0);
+    std::string logged;
+    char piece[65536];
+    for (ssize_t got; (got = read(drain, piece, sizeof piece)) > 0;) logged.append(piece, static_cast<size_t>(got));
+    close(drain);
+    stop.get();
+    EXPECT_TRUE(answered) << "the window waited for the log";
+    EXPECT_TRUE(window.get());
+    EXPECT_EQ(logged.size(), bytes.size());
+    EXPECT_EQ(test_support::takeAll(fake, link), bytes);
 }
 
 TEST_F(LinkCapture, ChosenLinesAreSetRightAfterTheOpenBeforeThePurge) {
