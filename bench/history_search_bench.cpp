@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include "history/history_search.h"
@@ -37,6 +38,15 @@ void describe(const history::HistoryStore& store) {
     std::printf("store: %llu bytes kept in %zu lines (capacity %llu)\n",
                 static_cast<unsigned long long>(store.bytesKept()), store.lineCount(),
                 static_cast<unsigned long long>(store.capacity()));
+}
+
+// The process's resident memory, from /proc (0 where there is none).
+double residentBytes() {
+    std::ifstream statm("/proc/self/statm");
+    double pages = 0;
+    double resident = 0;
+    statm >> pages >> resident;
+    return resident * 4096;
 }
 
 double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
@@ -76,11 +86,15 @@ int main(int argc, char** argv) {
     describe(shortLines);
     countInSteps(shortLines, {"warning", false, false}, "plain text, case folded");
 
+    const double residentBefore = residentBytes();
     history::HistoryStore million(capacity);
     fill(million, 1000000);
+    const double lines = static_cast<double>(million.lineCount());
     const double kept = static_cast<double>(million.bytesKept());
     const double memory = static_cast<double>(million.memoryBytes());
-    std::printf("memory: %zu lines, %.0f bytes kept, %.0f bytes held: %.1f bytes a line beyond the bytes\n",
-                million.lineCount(), kept, memory, (memory - kept) / static_cast<double>(million.lineCount()));
+    const double resident = residentBytes() - residentBefore;
+    std::printf("memory: %zu lines, %.0f bytes kept; the store counts %.0f bytes held (%.1f a line beyond the "
+                "bytes), the process grew by %.0f (%.1f a line)\n",
+                million.lineCount(), kept, memory, (memory - kept) / lines, resident, (resident - kept) / lines);
     return 0;
 }
