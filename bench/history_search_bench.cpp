@@ -86,6 +86,26 @@ int main(int argc, char** argv) {
     describe(shortLines);
     countInSteps(shortLines, {"warning", false, false}, "plain text, case folded");
 
+    // A device that sends no line feed: one open line fills the store.
+    history::HistoryStore oneLine(capacity);
+    const std::string read = std::string(4090, 'x') + "WARNING";
+    while (oneLine.bytesKept() + read.size() <= oneLine.capacity()) oneLine.appendReceived(read, history::Time{});
+    describe(oneLine);
+    countInSteps(oneLine, {"warning", false, false}, "plain text, one open line");
+    history::HistorySearch following;
+    following.setQuery({"warning", false, false});
+    while (!following.step(oneLine)) {
+    }
+    Clock::duration longest{};
+    for (int more = 0; more < 1000; ++more) {
+        oneLine.appendReceived(read, history::Time{});
+        const auto stepStarted = Clock::now();
+        following.step(oneLine);
+        longest = std::max(longest, Clock::now() - stepStarted);
+    }
+    std::printf("%-34s %8llu matches  the ring cutting the line, 1000 reads of 4 KiB: longest step %5.2f ms\n",
+                "  then as it grows", static_cast<unsigned long long>(following.matchCount()), ms(longest));
+
     const double residentBefore = residentBytes();
     history::HistoryStore million(capacity);
     fill(million, 1000000);
