@@ -74,6 +74,8 @@ useSerial::ReadOutcome useSerial::readData(serial::PortHandle port, std::string&
 }
 
 serial::PortHandle useSerial::awaitDevice(serial::PortHandle deadPort) {
+    // What waits to be sent was meant for the device that has gone.
+    if (deadPort != serial::kNoPort) dropSends();
     {
         // A hung-up port is of no more use, and its close has nothing to tell the user.
         std::lock_guard<std::mutex> using_port(portUse_);
@@ -84,7 +86,7 @@ serial::PortHandle useSerial::awaitDevice(serial::PortHandle deadPort) {
         // Only the same name: a device that comes back under another one is another port.
         const serial::PortHandle port = platform_.openExclusive(portName_);
         if (port == serial::kNoPort) continue;
-        if (!configureOpenPort(port, portName_, baudRate_)) {
+        if (!configureOpenPort(port, portName_, static_cast<int>(connectedBaudRate()))) {
             handover_.noteConnectionLost();
             return serial::kNoPort;
         }
