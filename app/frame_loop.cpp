@@ -2,6 +2,7 @@
 
 #include <GLFW/glfw3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 
@@ -42,20 +43,29 @@ class ShownState {
 public:
     explicit ShownState(const MonitorState& state)
         : state_(state), historyRevision_(state.historyRevision), link_(state.monitorSerial.snapshot()) {}
-    // Tells schedule what changed since the last call: new text, the link's state.
+    // Tells schedule what changed since the last call: new text, the link's state, a
+    // send's progress.
     void noteChanges(FrameSchedule& schedule) {
         const LinkSnapshot link = state_.monitorSerial.snapshot();
-        if (state_.historyRevision != historyRevision_) schedule.noteContentChange();
+        const SendProgress send = state_.monitorSerial.sendProgress();
+        if (state_.historyRevision != historyRevision_ || send != send_) schedule.noteContentChange();
         if (link != link_) schedule.noteChange();
         historyRevision_ = state_.historyRevision;
         link_ = link;
+        send_ = send;
     }
+    // A send under way shows its progress by time too: the bar comes once it has waited.
+    bool sending() const { return send_.busy; }
 
 private:
     const MonitorState& state_;
     uint64_t historyRevision_;
     LinkSnapshot link_;
+    SendProgress send_;
 };
+
+// While a send is under way, its bar and rate are drawn this often.
+constexpr double kSendProgressPeriod = 0.1;
 
 // Keeps iconified as the window's events tell it, and the reader's pace with it.
 void followIconified(const FrameLoopSetup& setup, bool& iconified) {
@@ -66,10 +76,11 @@ void followIconified(const FrameLoopSetup& setup, bool& iconified) {
 
 // Dear ImGui goes on by time while input is held (repeat, drags) and hands queued input
 // to the next frames; the text cursor blinks.
-void noteWhatTheFrameLeft(FrameSchedule& schedule, double drawnAt) {
+void noteWhatTheFrameLeft(FrameSchedule& schedule, double drawnAt, bool sending) {
     schedule.frameDrawn(drawnAt);
     if (inputHeldDown() || inputStillQueued()) schedule.noteHeldInput();
-    schedule.noteTimedChange(drawnAt + secondsUntilCursorBlinks());
+    const double progressAt = sending ? drawnAt + kSendProgressPeriod : FrameSchedule::kNever;
+    schedule.noteTimedChange(std::min(drawnAt + secondsUntilCursorBlinks(), progressAt));
 }
 
 void drawFrame(const FrameLoopSetup& setup) {
@@ -104,6 +115,6 @@ void runFrameLoop(const FrameLoopSetup& setup) {
         const double now = glfwGetTime();
         if (iconified || !schedule.frameDue(now)) continue;
         drawFrame(setup);
-        noteWhatTheFrameLeft(schedule, now);
+        noteWhatTheFrameLeft(schedule, now, shown.sending());
     }
 }

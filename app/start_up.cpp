@@ -33,6 +33,7 @@ int printPresentPorts(useSerial& link) {
 
 bool prepareLink(useSerial& link, const CommandLine& options) {
     link.setModemLines(options.dtr, options.rts);
+    link.setFraming(options.framing);
     if (options.logPath.empty()) return true;
     std::string reason;
     if (link.startLog(options.logPath, options.timestamps, reason)) return true;

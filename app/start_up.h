@@ -16,7 +16,7 @@ int exitWithoutWindow(const CommandLineOutcome& outcome);
 // them; the listing's own lines on standard output are left out. Exit status 0.
 int printPresentPorts(useSerial& link);
 
-// DTR and RTS as chosen, then the --log file opened. false when that file cannot be
+// DTR and RTS and the line's framing as chosen, then the --log file opened. false when that file cannot be
 // opened, after its usage error: the program then exits with kUsageErrorStatus.
 bool prepareLink(useSerial& link, const CommandLine& options);
 

@@ -1,5 +1,6 @@
 #include "serial/send_queue.h"
 
+#include <chrono>
 #include <utility>
 
 std::string droppedSendsLine(const DroppedSends& dropped) {
@@ -118,4 +119,10 @@ SendProgress SendQueue::progress() const {
     SendProgress progress = run_;
     if (progress.busy) progress.elapsedMs = nowMs_() - runStartMs_;
     return progress;
+}
+
+bool SendQueue::waitUntilIdle(uint32_t timeoutMs) const {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                             [this] { return pending_.empty() && !inFlight_; });
 }

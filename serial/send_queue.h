@@ -79,6 +79,8 @@ public:
     void reopen();
 
     SendProgress progress() const;
+    // Until nothing waits or is being written; false after timeoutMs of real time.
+    bool waitUntilIdle(uint32_t timeoutMs) const;
 
 private:
     DroppedSends dropLocked(std::unique_lock<std::mutex>& lock);
@@ -87,7 +89,7 @@ private:
     WakeMaker makeWake_;
     std::function<uint64_t()> nowMs_;
     mutable std::mutex mutex_;
-    std::condition_variable changed_;
+    mutable std::condition_variable changed_;
     std::deque<SendPiece> pending_;
     std::unique_ptr<serial::ReaderWake> stop_;  // the piece in flight's; replaced once signalled
     bool stopSignalled_ = false;

@@ -73,6 +73,8 @@ public:
     // that tells what was not sent (none when nothing was).
     void stopSending();
     SendProgress sendProgress() const { return sendQueue_.progress(); }
+    // Until everything sent so far is written or dropped; false after timeoutMs.
+    bool waitUntilSent(uint32_t timeoutMs = 5000) const { return sendQueue_.waitUntilIdle(timeoutMs); }
 
     // The data bits, parity, stop bits and flow control (the rate in it is left out):
     // applied at once to the open port, with one line that tells what was set, else

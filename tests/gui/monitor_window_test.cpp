@@ -223,7 +223,7 @@ TEST_F(MonitorWindow, EnterCommitsOnlyAfterTheFieldWasClicked) {
     clickOn("##KeyboardInput");
     gui.pressKey(ImGuiKey_Enter);
     EXPECT_EQ(console.out(), "Before concatenation: \nAfter concatenation: abc\n\nSending input over serial\n");
-    EXPECT_EQ(platform.written(), "abc\n");
+    EXPECT_EQ(sent(), "abc\n");
     EXPECT_STREQ(state.inputText, "");
 }
 
@@ -234,7 +234,7 @@ TEST_F(MonitorWindow, SendSendsTheTextAlone) {
     typeInField("abc");
     clickOn("Send");
     EXPECT_EQ(console.out(), "Send button pressed\nSending input over serial\n");
-    EXPECT_EQ(platform.written(), "abc");
+    EXPECT_EQ(sent(), "abc");
     EXPECT_STREQ(state.inputText, "");
 }
 
@@ -268,7 +268,7 @@ TEST_F(MonitorWindow, AFullFieldWithATwoByteSuffixIsSentWhole) {
     typeInField(std::string(1030, 'x'));
     EXPECT_EQ(std::string(state.inputText), std::string(1021, 'x'));
     gui.pressKey(ImGuiKey_Enter);
-    EXPECT_EQ(platform.written(), std::string(1021, 'x') + "\r\n");
+    EXPECT_EQ(sent(), std::string(1021, 'x') + "\r\n");
 }
 
 TEST_F(MonitorWindow, APasteThatDoesNotFitKeepsWhatFitsAndIsSentWhole) {
@@ -279,7 +279,7 @@ TEST_F(MonitorWindow, APasteThatDoesNotFitKeepsWhatFitsAndIsSentWhole) {
     paste(std::string(1030, 'x'));
     EXPECT_EQ(std::string(state.inputText), std::string(1021, 'x'));
     gui.pressKey(ImGuiKey_Enter);
-    EXPECT_EQ(platform.written(), std::string(1021, 'x') + "\r\n");
+    EXPECT_EQ(sent(), std::string(1021, 'x') + "\r\n");
 }
 
 TEST_F(MonitorWindow, APasteFillsTheRoomLeftAndReplacesTheSelection) {
@@ -332,7 +332,7 @@ TEST_F(MonitorWindow, TextAndEnterTappedWithinOneFrameSendTheLine) {
     gui.keyEvent(ImGuiKey_Enter, false);
     for (int frame = 0; frame < 20 && inputStillQueued(); ++frame) gui.frame();
     EXPECT_FALSE(inputStillQueued());
-    EXPECT_EQ(platform.written(), "ab\n");
+    EXPECT_EQ(sent(), "ab\n");
     EXPECT_STREQ(state.inputText, "");
 }
 
@@ -343,7 +343,7 @@ TEST_F(MonitorWindow, PastedLinesAreSentAsEnterSendsThemAndTheRestStaysInTheFiel
     typeInField("ab");
     console.clear();
     paste("X\r\nY\nZ");
-    EXPECT_EQ(platform.written(), "abX\nY\n");
+    EXPECT_EQ(sent(), "abX\nY\n");
     EXPECT_EQ(console.out(),
               "Before concatenation: \nAfter concatenation: abX\n\nSending input over serial\n"
               "Before concatenation: abX\n\nAfter concatenation: Y\n\nSending input over serial\n");
@@ -354,7 +354,7 @@ TEST_F(MonitorWindow, PastedLinesAreSentAsEnterSendsThemAndTheRestStaysInTheFiel
     EXPECT_NE(gui.glyphsDrawnBy(gui.monitorWindow()).find("ClearZ"), std::string::npos);
     clickOn("##KeyboardInput");
     gui.pressKey(ImGuiKey_Enter);
-    EXPECT_EQ(platform.written(), "abX\nY\nZ\n");
+    EXPECT_EQ(sent(), "abX\nY\nZ\n");
 }
 
 TEST_F(MonitorWindow, PastedLinesInAFieldThatEnterWouldNotSendFromRunTogether) {
@@ -363,7 +363,7 @@ TEST_F(MonitorWindow, PastedLinesInAFieldThatEnterWouldNotSendFromRunTogether) {
     gui.pressKey(ImGuiKey_Tab);  // keyboard focus without a click: Enter commits nothing
     gui.frame();                 // the field's shortcuts reach it from the frame after
     paste("reset\nstart\nx");
-    EXPECT_EQ(platform.written(), "");
+    EXPECT_EQ(sent(), "");
     EXPECT_STREQ(state.inputText, "resetstartx");
 }
 
