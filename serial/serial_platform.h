@@ -31,6 +31,15 @@ struct LineSettings {
     uint8_t stopBits = kStopBitsOne;
     uint8_t flowControl = kFlowNone;
 
+    // Settings without a rate: framing and flow control alone.
+    static LineSettings framing(uint8_t byteSize, uint8_t parity, uint8_t stopBits, uint8_t flowControl) {
+        LineSettings line;
+        line.byteSize = byteSize;
+        line.parity = parity;
+        line.stopBits = stopBits;
+        line.flowControl = flowControl;
+        return line;
+    }
     // The framing and flow control, the rate left out.
     bool sameFraming(const LineSettings& other) const {
         return byteSize == other.byteSize && parity == other.parity && stopBits == other.stopBits &&

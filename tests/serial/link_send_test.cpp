@@ -187,14 +187,7 @@ TEST_F(LinkSend, AFileThatCannotBeSentSaysWhy) {
                                  dir.path() + "/missing: No such file or directory\n");
 }
 
-serial::LineSettings framing(uint8_t byteSize, uint8_t parity, uint8_t stopBits, uint8_t flowControl) {
-    serial::LineSettings line;
-    line.byteSize = byteSize;
-    line.parity = parity;
-    line.stopBits = stopBits;
-    line.flowControl = flowControl;
-    return line;
-}
+constexpr auto framing = serial::LineSettings::framing;
 
 TEST_F(LinkSend, LineSettingsChosenBeforeConnectAreTheConnectsAndChangeAtOnceAfter) {
     const serial::LineSettings sevenEvenTwo = framing(7, serial::kParityEven, serial::kStopBitsTwo, serial::kFlowHardware);

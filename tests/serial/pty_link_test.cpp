@@ -134,14 +134,7 @@ TEST_F(PtyLinkTest, ConnectSetsTheExactRateOnARawLine) {
     }
 }
 
-serial::LineSettings framing(uint8_t byteSize, uint8_t parity, uint8_t stopBits, uint8_t flowControl) {
-    serial::LineSettings line;
-    line.byteSize = byteSize;
-    line.parity = parity;
-    line.stopBits = stopBits;
-    line.flowControl = flowControl;
-    return line;
-}
+constexpr auto framing = serial::LineSettings::framing;
 
 // A pty keeps the stop bits, PARODD, CMSPAR and the flow control as set; it forces 8
 // data bits and clears PARENB, so those two come back refused, truthfully.
