@@ -160,6 +160,7 @@ void drawInputOrProgress(MonitorState& state) {
     }
     ImGui::ProgressBar(sendFraction(progress), ImVec2(scaled(kInputFieldWidth), 0), sendProgressText(progress).c_str());
     noteItem();
+    if (ImGui::IsItemHovered(0)) ImGui::SetTooltip("%s", kSendBarTooltip);
     const bool popupOpen = ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId);
     noteSendEscape(state, !popupOpen && ImGui::IsKeyPressed(ImGuiKey_Escape, false));
 }

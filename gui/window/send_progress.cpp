@@ -16,7 +16,7 @@ std::string sendProgressText(const SendProgress& progress) {
         std::snprintf(rate, sizeof rate, ", %.1f KB/s", static_cast<double>(progress.sent) / progress.elapsedMs);
         text += rate;
     }
-    return text + " (Escape stops)";
+    return text;
 }
 
 float sendFraction(const SendProgress& progress) {

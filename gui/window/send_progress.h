@@ -11,10 +11,12 @@
 constexpr uint64_t kSendBarDelayMs = 300;
 
 bool sendBarShown(const SendProgress& progress);
-// "firmware.bin: 524288 of 1048576 bytes, 190.3 KB/s (Escape stops)", or for lines
-// "Sending: 1200 of 24000 bytes, ..." ; the rate once some time has passed.
+// "firmware.bin: 524288 of 1048576 bytes, 190.3 KB/s", or for lines "Sending: 1200 of
+// 24000 bytes, ..."; the rate once some time has passed.
 std::string sendProgressText(const SendProgress& progress);
 // Sent of the total, 0 to 1.
 float sendFraction(const SendProgress& progress);
+// The bar's tooltip.
+constexpr const char* kSendBarTooltip = "Escape stops the send";
 // Escape while a send is under way stops it (the link tells what was not sent).
 void noteSendEscape(MonitorState& state, bool escapePressed);

@@ -66,13 +66,13 @@ TEST(SendProgress, TellsBytesSentOfTheTotalAndTheRate) {
     file.total = 1048576;
     file.sent = 524288;
     file.elapsedMs = 2000;
-    EXPECT_EQ(sendProgressText(file), "firmware.bin: 524288 of 1048576 bytes, 262.1 KB/s (Escape stops)");
+    EXPECT_EQ(sendProgressText(file), "firmware.bin: 524288 of 1048576 bytes, 262.1 KB/s");
     EXPECT_FLOAT_EQ(sendFraction(file), 0.5f);
 
     SendProgress lines;
     lines.busy = true;
     lines.total = 24000;
-    EXPECT_EQ(sendProgressText(lines), "Sending: 0 of 24000 bytes (Escape stops)");
+    EXPECT_EQ(sendProgressText(lines), "Sending: 0 of 24000 bytes");
     EXPECT_FLOAT_EQ(sendFraction(SendProgress()), 0.0f);
 }
 

@@ -396,8 +396,12 @@ protected:
 
 TEST_F(WindowsWriteTimeout, AWriteThatTimesOutIsAFailedWrite) {
     const uint64_t start = platform.nowMs();
-    EXPECT_FALSE(platform.write(link.snapshot().port, flood.data(), static_cast<uint32_t>(flood.size())));
+    const std::unique_ptr<serial::ReaderWake> stop = platform.makeReaderWake();
+    uint32_t written = 0;
+    EXPECT_EQ(platform.write(link.snapshot().port, flood.data(), static_cast<uint32_t>(flood.size()), *stop, written),
+              serial::WriteOutcome::Failed);
     EXPECT_EQ(platform.lastErrorCode(), static_cast<uint32_t>(ERROR_TIMEOUT));
+    EXPECT_LT(written, flood.size());
     EXPECT_GE(platform.nowMs() - start, kWriteTimeoutMs - 20);
     EXPECT_LT(platform.nowMs() - start, kWriteTimeoutMs + 4000u) << "the write time-out bounds the write";
 
@@ -405,6 +409,23 @@ TEST_F(WindowsWriteTimeout, AWriteThatTimesOutIsAFailedWrite) {
     link.writeData(flood.data(), static_cast<uint32_t>(flood.size()));
     EXPECT_EQ(console.err(), "useSerial:: Failed to write to serial port\n");
     EXPECT_EQ(console.out(), "");
+}
+
+TEST_F(WindowsWriteTimeout, AStoppedWriteEndsAtOnce) {
+    const std::unique_ptr<serial::ReaderWake> stop = platform.makeReaderWake();
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        stop->signal();
+    });
+    const uint64_t start = platform.nowMs();
+    uint32_t written = 0;
+    const serial::WriteOutcome outcome =
+        platform.write(link.snapshot().port, flood.data(), static_cast<uint32_t>(flood.size()), *stop, written);
+    const uint64_t took = platform.nowMs() - start;
+    stopper.join();
+    EXPECT_EQ(outcome, serial::WriteOutcome::Stopped);
+    EXPECT_LT(took, kWriteTimeoutMs - 500u) << "the stop, not the time-out, ended it";
+    EXPECT_LT(written, flood.size());
 }
 
 // socat stops both directions of a pair while one is full, so here the device reads,
