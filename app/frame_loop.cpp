@@ -54,8 +54,6 @@ public:
         link_ = link;
         send_ = send;
     }
-    // A send under way shows its progress by time too: the bar comes once it has waited.
-    bool sending() const { return send_.busy; }
 
 private:
     const MonitorState& state_;
@@ -115,6 +113,7 @@ void runFrameLoop(const FrameLoopSetup& setup) {
         const double now = glfwGetTime();
         if (iconified || !schedule.frameDue(now)) continue;
         drawFrame(setup);
-        noteWhatTheFrameLeft(schedule, now, shown.sending());
+        // A send the frame itself began counts: its bar comes by time once it has waited.
+        noteWhatTheFrameLeft(schedule, now, setup.state->monitorSerial.sendProgress().busy);
     }
 }
