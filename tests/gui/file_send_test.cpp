@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "console_capture.h"
+#include "fake_link.h"
 #include "gui/window/file_send.h"
 #include "gui/window/send_progress.h"
 #include "temp_dir.h"
@@ -74,6 +76,24 @@ TEST(SendProgress, TellsBytesSentOfTheTotalAndTheRate) {
     lines.total = 24000;
     EXPECT_EQ(sendProgressText(lines), "Sending: 0 of 24000 bytes");
     EXPECT_FLOAT_EQ(sendFraction(SendProgress()), 0.0f);
+}
+
+class DroppedFiles : public FakeLinkTest {};
+
+TEST_F(DroppedFiles, AreSentInTheOrderDroppedByteForByte) {
+    test_support::TempDir dir;
+    const std::string first = dir.path() + "/a.bin";
+    const std::string second = dir.path() + "/b.txt";
+    std::ofstream(first, std::ios::binary) << std::string("\0\x01\xff", 3);
+    std::ofstream(second, std::ios::binary) << "boot\r\n";
+    connectLink();
+    MonitorState state(link);
+    state.droppedPaths = {first, second};
+    test_support::ConsoleCapture console;
+    sendDroppedFiles(state);
+    EXPECT_TRUE(state.droppedPaths.empty());
+    EXPECT_EQ(sent(), std::string("\0\x01\xff", 3) + "boot\r\n");
+    EXPECT_NE(console.out().find("useSerial:: Sent " + second + ": 6 bytes in "), std::string::npos) << console.out();
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The monitor window run headless over the scripted platform: clicks, keys and
 // characters go in through ImGuiIO, widgets are found by their IDs.
+#include "gui/window/send_progress.h"
 #include <gtest/gtest.h>
 
 #include <string>
@@ -368,3 +369,30 @@ TEST_F(MonitorWindow, PastedLinesInAFieldThatEnterWouldNotSendFromRunTogether) {
 }
 
 }  // namespace
+
+class MonitorWindowSending : public MonitorWindow {
+protected:
+    bool barShown() { return gui.glyphsDrawnBy(gui.monitorWindow()).find("Sending:") != std::string::npos; }
+};
+
+TEST_F(MonitorWindowSending, ASendThatWaitsShowsItsProgressInTheFieldsPlaceAndEscapeStopsIt) {
+    start();
+    connectLink();
+    platform.limitWriteRoom(0);
+    state.eolIndex = 1;
+    typeInField("abcdef");
+    gui.pressKey(ImGuiKey_Enter);
+    ASSERT_TRUE(platform.waitUntilWriteWaits());
+    gui.frame();
+    EXPECT_FALSE(barShown()) << "a line the port takes at once never shows the bar";
+    platform.advanceClock(kSendBarDelayMs);
+    gui.frame();
+    EXPECT_NE(gui.glyphsDrawnBy(gui.monitorWindow()).find("Sending:0of7bytes,0.0KB/s"), std::string::npos)
+        << gui.glyphsDrawnBy(gui.monitorWindow());
+    console.clear();
+    gui.pressKey(ImGuiKey_Escape);
+    EXPECT_EQ(console.out(), "useSerial:: 7 bytes not sent\n");
+    gui.frame();
+    EXPECT_FALSE(barShown());
+    EXPECT_EQ(platform.written(), "");
+}
