@@ -8,7 +8,7 @@ the same file to the same pty; the device end reads all it gets meanwhile. The r
 each is the file's size over the time from its first byte to its last at the device.
 Throughout, the device sends numbered lines back at 200,000 B/s (what 2,000,000 baud
 carries) and counts what the pty refuses to take: the program must read on while it
-writes. Three runs; the median of the ratios.
+writes. Five runs, as each lasts only milliseconds; the median of the ratios.
 """
 
 import os
@@ -24,7 +24,7 @@ from testkit.fake_machine import FakeMachine
 from testkit.monitor_session import MonitorSession
 from testkit.virtual_adapter import VirtualAdapter
 
-RUNS = 3
+RUNS = 5
 FILE_SIZE = 1 << 20
 PAST_CONNECT = 1.5
 STREAM_RATE = 200_000
