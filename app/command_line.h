@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "serial/serial_platform.h"
+
 // What the monitor starts with. Defaults are those of a start without arguments.
 struct CommandLine {
     std::string port;        // a device node or a listed alias; empty: choose in the window
@@ -18,6 +20,7 @@ struct CommandLine {
     bool dtr = true;         // the line states applied right after the open
     bool rts = true;
     uint64_t scrollbackBytes = 64ull << 20;  // what the history store keeps at most
+    serial::LineSettings framing;  // data bits, parity, stop bits, flow control (8N1, none)
 };
 
 struct CommandLineOutcome {

@@ -1,5 +1,6 @@
 #include "app/frame_pacing.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 
@@ -19,20 +20,26 @@ public:
     explicit ShownState(const MonitorState& state)
         : state_(state), historyRevision_(state.historyRevision), link_(state.monitorSerial.snapshot()) {}
     // Tells schedule what changed since the last call: new text, the link's
-    // state, a port from the command line still to connect.
+    // state, a port from the command line still to connect, a send's progress.
     void noteChanges(FrameSchedule& schedule) {
         const LinkSnapshot link = state_.monitorSerial.snapshot();
-        if (state_.historyRevision != historyRevision_) schedule.noteContentChange();
+        const SendProgress send = state_.monitorSerial.sendProgress();
+        if (state_.historyRevision != historyRevision_ || send != send_) schedule.noteContentChange();
         if (link != link_ || !state_.startPort.empty()) schedule.noteChange();
         historyRevision_ = state_.historyRevision;
         link_ = link;
+        send_ = send;
     }
 
 private:
     const MonitorState& state_;
     uint64_t historyRevision_;
     LinkSnapshot link_;
+    SendProgress send_;
 };
+
+// While a send is under way, its bar and rate are drawn this often.
+constexpr double kSendProgressPeriod = 0.1;
 
 // The one wait: for an event or until the schedule's next frame; while
 // iconified, for events alone.
@@ -51,11 +58,14 @@ void followIconified(FrameLoopHost& host, MonitorState& state, bool& iconified) 
 // What a drawn frame leaves for the next ones: Dear ImGui goes on by time while
 // input is held (repeat, drags) and hands queued input to the next frames; the
 // text cursor blinks; and what the frame's own receive step took after the
-// panel was drawn is not on screen yet, while its wake-up has been spent.
-void noteWhatTheFrameLeft(FrameLoopHost& host, FrameSchedule& schedule, ShownState& shown, double drawnAt) {
+// panel was drawn is not on screen yet, while its wake-up has been spent. A send
+// the frame itself began counts: its bar comes by time once it has waited.
+void noteWhatTheFrameLeft(FrameLoopHost& host, FrameSchedule& schedule, ShownState& shown, double drawnAt,
+                          bool sending) {
     schedule.frameDrawn(drawnAt);
     if (host.inputGoesOn()) schedule.noteHeldInput();
-    schedule.noteTimedChange(drawnAt + host.secondsUntilCursorBlinks());
+    const double progressAt = sending ? drawnAt + kSendProgressPeriod : FrameSchedule::kNever;
+    schedule.noteTimedChange(std::min(drawnAt + host.secondsUntilCursorBlinks(), progressAt));
     shown.noteChanges(schedule);
 }
 
@@ -74,6 +84,6 @@ void runFrames(FrameLoopHost& host, MonitorState& state, double refreshPeriod) {
         const double now = host.now();
         if (iconified || !schedule.frameDue(now)) continue;
         host.drawFrame();
-        noteWhatTheFrameLeft(host, schedule, shown, now);
+        noteWhatTheFrameLeft(host, schedule, shown, now, state.monitorSerial.sendProgress().busy);
     }
 }

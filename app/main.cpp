@@ -83,6 +83,9 @@ int main(int argc, char** argv) {
 
     // Before the backend, which chains its callbacks to the watch's.
     WindowEventWatch events(window);
+    events.onDrop([&state](std::vector<std::string> paths) {
+        for (std::string& path : paths) state.droppedPaths.push_back(std::move(path));
+    });
     UseImGUI gui(state);
     ImGui::GetIO().FontGlobalScale = 2.0f;
     if (!gui.Init(window, kGlslVersion)) failStartup("unable to initialise the GUI backends");

@@ -40,6 +40,7 @@ bool prepareLink(useSerial& link, const CommandLine& options) {
         return false;
     }
     link.setModemLines(options.dtr, options.rts);
+    link.setFraming(options.framing);
     if (options.logPath.empty()) return true;
     std::string reason;
     if (link.startLog(options.logPath, options.timestamps, reason)) return true;

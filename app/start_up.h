@@ -16,9 +16,9 @@ int exitWithoutWindow(const CommandLineOutcome& outcome);
 // them; the listing's own lines on standard output are left out. Exit status 0.
 int printPresentPorts(useSerial& link);
 
-// The PORT looked at (one that is there but is no serial port is refused), DTR and
-// RTS as chosen, then the --log file opened. false after the usage error of a refused
-// PORT or of a log file that cannot be opened: the program then exits with
+// The PORT looked at (one that is there but is no serial port is refused), DTR, RTS and
+// the line's framing as chosen, then the --log file opened. false after the usage error
+// of a refused PORT or of a log file that cannot be opened: the program then exits with
 // kUsageErrorStatus.
 bool prepareLink(useSerial& link, const CommandLine& options);
 

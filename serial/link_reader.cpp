@@ -80,20 +80,22 @@ useSerial::ReadOutcome useSerial::readData(serial::PortHandle port, std::string&
 }
 
 serial::PortHandle useSerial::awaitDevice(serial::PortHandle deadPort) {
+    // What waits to be sent was meant for the device that has gone.
+    if (deadPort != serial::kNoPort) dropSends();
     {
         // A hung-up port is of no more use, and its close has nothing to tell the user.
         std::lock_guard<std::mutex> using_port(portUse_);
         if (deadPort != serial::kNoPort) platform_.close(deadPort);
         handover_.noteAwaitingDevice();
     }
-    if (deadPort != serial::kNoPort) handover_.tell(LinkEvent::Unplugged, portName_, baudRate_, arrivalClock_());
+    if (deadPort != serial::kNoPort) handover_.tell(LinkEvent::Unplugged, portName_, static_cast<int32_t>(connectedBaudRate()), arrivalClock_());
     while (platform_.pauseUnlessWoken(*readerWake_, kReopenIntervalMs)) {
         // Only the same name: a device that comes back under another one is another port.
         const serial::PortHandle port = platform_.openExclusive(portName_);
         if (port == serial::kNoPort) continue;
-        if (!configureOpenPort(port, portName_, baudRate_)) {
+        if (!configureOpenPort(port, portName_, static_cast<int>(connectedBaudRate()))) {
             handover_.noteConnectionLost();
-            handover_.tell(LinkEvent::Disconnected, portName_, baudRate_, arrivalClock_());
+            handover_.tell(LinkEvent::Disconnected, portName_, static_cast<int32_t>(connectedBaudRate()), arrivalClock_());
             return serial::kNoPort;
         }
         applyModemLines(port);
@@ -103,7 +105,7 @@ serial::PortHandle useSerial::awaitDevice(serial::PortHandle deadPort) {
         }
         // The first open of a port that was waited for is its connect.
         const LinkEvent event = deadPort != serial::kNoPort ? LinkEvent::Reconnected : LinkEvent::Connected;
-        handover_.tell(event, portName_, baudRate_, arrivalClock_());
+        handover_.tell(event, portName_, static_cast<int32_t>(connectedBaudRate()), arrivalClock_());
         consoleLine(std::cerr, "useSerial:: Successfully connected to ", serial::safeName(portName_));
         platform_.purge(port);
         return port;

@@ -6,6 +6,7 @@
 
 #include "serial/console_line.h"
 #include "serial/device_text.h"
+#include "serial/line_text.h"
 
 namespace {
 
@@ -24,7 +25,15 @@ std::string boundedFriendlyName(const std::string& name) {
 
 useSerial::useSerial(serial::SerialPlatform& platform, const SerialSettings& settings,
                      serial::ArrivalClock arrivalClock)
-    : platform_(platform), settings_(settings), arrivalClock_(std::move(arrivalClock)) {}
+    : platform_(platform),
+      settings_(settings),
+      arrivalClock_(std::move(arrivalClock)),
+      sendQueue_([&platform] { return platform.makeReaderWake(); }, [&platform] { return platform.nowMs(); }) {
+    line_.byteSize = settings.byteSize;
+    line_.parity = settings.parity;
+    line_.stopBits = settings.stopBits;
+    line_.flowControl = settings.flowControl;
+}
 
 useSerial::~useSerial() { closeHeldPort(); }
 
@@ -69,6 +78,7 @@ void useSerial::connectAvailable(std::string name, int baudRate) {
     if (handover_.snapshot().connected) return;
     // A reader that ended by itself (its device came back unusable) is joined first.
     stopReader();
+    stopWriter();
     portName_ = name;
 
     const serial::PortHandle port = platform_.openExclusive(name);
@@ -78,12 +88,12 @@ void useSerial::connectAvailable(std::string name, int baudRate) {
     }
     if (!configureOpenPort(port, name, baudRate)) return;
     applyModemLines(port);
-    baudRate_ = baudRate;
     handover_.tell(LinkEvent::Connected, name, baudRate, arrivalClock_());
     handover_.publish({true, false, port, name});
     consoleLine(std::cerr, "useSerial:: Successfully connected to ", serial::safeName(name));
     platform_.purge(port);
     startReader(port);
+    startWriter();
     platform_.sleepMs(kConnectPauseMs);
 }
 
@@ -95,11 +105,16 @@ void useSerial::connectWhenPresent(std::string name, int baudRate) {
     if (probe == PortProbe::Available) connectAvailable(name, baudRate);
     if (probe != PortProbe::Missing) return;
     stopReader();
+    stopWriter();
     portName_ = name;
-    baudRate_ = baudRate;
+    {
+        std::lock_guard<std::mutex> line(lineUse_);
+        line_.baudRate = static_cast<uint32_t>(baudRate);
+    }
     handover_.publish({true, true, serial::kNoPort, name});
     consoleLine(std::cout, "useSerial:: Waiting for ", serial::safeName(name), " to be plugged in");
     startReader(serial::kNoPort);
+    startWriter();
 }
 
 bool useSerial::configureOpenPort(serial::PortHandle port, const std::string& name, int baudRate) {
@@ -108,10 +123,11 @@ bool useSerial::configureOpenPort(serial::PortHandle port, const std::string& na
     if (!platform_.readLineSettings(port, line)) {
         failure = "useSerial:: Failed to get serial port parameters for port ";
     } else {
-        line.baudRate = static_cast<uint32_t>(baudRate);
-        line.byteSize = settings_.byteSize;
-        line.stopBits = settings_.stopBits;
-        line.parity = settings_.parity;
+        {
+            std::lock_guard<std::mutex> chosen(lineUse_);
+            line_.baudRate = static_cast<uint32_t>(baudRate);
+            line = line_;
+        }
         const serial::Timeouts timeouts{settings_.readTimeoutMs, settings_.readTimeoutMs, settings_.writeTimeoutMs};
         if (!platform_.applyLineSettings(port, line)) {
             failure = "useSerial:: Failed to set serial port parameters for port ";
@@ -136,8 +152,25 @@ void useSerial::stopReader() {
     readerWake_.reset();
 }
 
+void useSerial::startWriter() {
+    sendQueue_.reopen();
+    writer_ = std::thread([this] { writeUntilClosed(); });
+}
+
+void useSerial::stopWriter() {
+    const std::string line = droppedSendsLine(sendQueue_.close());
+    if (!line.empty()) consoleLine(std::cout, line);
+    if (writer_.joinable()) writer_.join();
+}
+
+void useSerial::dropSends() {
+    const std::string line = droppedSendsLine(sendQueue_.drop());
+    if (!line.empty()) consoleLine(std::cout, line);
+}
+
 bool useSerial::closeHeldPort() {
     stopReader();
+    stopWriter();
     log_.flush();
     const LinkSnapshot state = handover_.snapshot();
     handover_.publish({});
@@ -145,6 +178,7 @@ bool useSerial::closeHeldPort() {
 }
 
 void useSerial::disconnect() {
+    dropSends();
     const LinkSnapshot before = handover_.snapshot();
     platform_.purge(before.port);
     platform_.sleepMs(kDisconnectPauseMs);
@@ -157,7 +191,7 @@ void useSerial::disconnect() {
     // Even a failed close leaves no usable port behind, so the link counts as closed
     // either way and the user can connect again.
     const bool closed = closeHeldPort();
-    handover_.tell(LinkEvent::Disconnected, state.portName, baudRate_, arrivalClock_());
+    handover_.tell(LinkEvent::Disconnected, state.portName, static_cast<int32_t>(connectedBaudRate()), arrivalClock_());
     if (closed) {
         consoleLine(std::cout, "useSerial:: Successfully disconnected from ", serial::safeName(state.portName));
     } else {
@@ -166,13 +200,19 @@ void useSerial::disconnect() {
 }
 
 void useSerial::writeData(const char* buffer, uint32_t length) {
-    std::lock_guard<std::mutex> using_port(portUse_);
-    const LinkSnapshot state = handover_.snapshot();
-    if (!state.connected) return;
-    if (state.awaitingDevice || !platform_.write(state.port, buffer, length)) {
-        consoleLine(std::cerr, "useSerial:: Failed to write to serial port");
-    }
+    const std::unique_ptr<serial::ReaderWake> neverStopped = platform_.makeReaderWake();
+    uint32_t written = 0;
+    writeOnPort(buffer, length, *neverStopped, written);
 }
+
+void useSerial::send(std::string bytes) {
+    if (!handover_.snapshot().connected) return;
+    SendPiece piece;
+    piece.bytes = std::move(bytes);
+    sendQueue_.push(std::move(piece));
+}
+
+void useSerial::stopSending() { dropSends(); }
 
 std::vector<std::string> useSerial::listPorts() {
     std::vector<std::string> ports;
@@ -200,13 +240,15 @@ std::vector<std::string> useSerial::listPorts() {
 }
 
 void useSerial::setModemLines(bool dtr, bool rts) {
-    dtr_ = dtr;
-    rts_ = rts;
     std::lock_guard<std::mutex> using_port(portUse_);
     const LinkSnapshot state = handover_.snapshot();
     if (state.port != serial::kNoPort) {
         setModemLinesOf(state.port, dtr, rts);
-    } else if (state.awaitingDevice) {
+        return;
+    }
+    dtr_ = dtr;
+    rts_ = rts;
+    if (state.awaitingDevice) {
         consoleLine(std::cout, "useSerial:: ", serial::safeName(state.portName), " is not there: ",
                     modemLinesText(), " when it is back");
     }
@@ -217,13 +259,21 @@ std::string useSerial::modemLinesText() const {
 }
 
 void useSerial::applyModemLines(serial::PortHandle port) {
-    if (!dtr_ || !rts_) setModemLinesOf(port, dtr_, rts_);
+    if (dtr_ && rts_) return;
+    if (setModemLinesOf(port, dtr_, rts_)) return;
+    dtr_ = true;
+    rts_ = true;
 }
 
-void useSerial::setModemLinesOf(serial::PortHandle port, bool dtr, bool rts) {
-    if (platform_.setModemLines(port, dtr, rts)) return;
+bool useSerial::setModemLinesOf(serial::PortHandle port, bool dtr, bool rts) {
+    if (platform_.setModemLines(port, dtr, rts)) {
+        dtr_ = dtr;
+        rts_ = rts;
+        return true;
+    }
     consoleLine(std::cerr, "useSerial:: Failed to set DTR and RTS on ", serial::safeName(portName_),
                 ". Error code: ", platform_.lastErrorCode());
+    return false;
 }
 
 void useSerial::resetDevice() {
@@ -238,11 +288,14 @@ void useSerial::resetDevice() {
         return;
     }
     consoleLine(std::cout, "useSerial:: Resetting the device: DTR off and RTS on for ", kResetPulseMs, " ms");
+    const bool dtr = dtr_;
+    const bool rts = rts_;
     {
         std::lock_guard<std::mutex> using_port(portUse_);
         const serial::PortHandle port = handover_.snapshot().port;
-        if (port != serial::kNoPort) setModemLinesOf(port, false, true);
+        // A port that refuses the pulse has said so once; the lines stay as they were.
+        if (port == serial::kNoPort || !setModemLinesOf(port, false, true)) return;
     }
     platform_.sleepMs(kResetPulseMs);
-    setModemLines(dtr_, rts_);
+    setModemLines(dtr, rts);
 }

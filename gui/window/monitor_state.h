@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "gui/views/hex_dump.h"
 #include "gui/views/history_times.h"
@@ -54,6 +55,12 @@ struct MonitorState {
     bool sendAsHex = false;         // the committed text is read as hex bytes
     std::string sendBytes;          // the bytes committed as hex last, NUL included
     bool sendBytesPending = false;  // sendBytes wait to be written instead of sendText
+
+    // Sending a file: dropped on the window (the paths GLFW gave, taken by the next
+    // frame), or named in the field that "Send file…" opens.
+    std::vector<std::string> droppedPaths;
+    bool sendFileFieldOpen = false;  // the field is to show, or shows
+    char sendFilePath[kTextCapacity] = {};
 
     // Named on the command line: chosen at startBaud and connected once the first
     // frame has listed the ports; empty: none (or done).

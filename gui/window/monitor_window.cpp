@@ -15,8 +15,10 @@
 #include "gui/widgets/layout_scale.h"
 #include "gui/views/receive_history.h"
 #include "gui/widgets/same_line_spacer.h"
+#include "gui/window/file_send.h"
 #include "gui/window/send_field_paste.h"
 #include "gui/window/send_line.h"
+#include "gui/window/send_progress.h"
 #include "gui/window/start_port.h"
 #include "gui/host/use_imgui.h"
 #include "serial/port_list.h"
@@ -70,7 +72,7 @@ void drawBaudCombo(MonitorState& state) {
     if (!open) return;
     for (const int32_t rate : kBaudRates) {
         const bool current = rate == state.baudRate;
-        if (ImGui::Selectable(std::to_string(rate).c_str(), current, 0, ImVec2(0, 0))) state.baudRate = rate;
+        if (ImGui::Selectable(std::to_string(rate).c_str(), current, 0, ImVec2(0, 0))) chooseBaud(state, rate);
         noteItem();
         if (current) ImGui::SetItemDefaultFocus();
     }
@@ -160,9 +162,26 @@ void drawEolCombo(MonitorState& state) {
     ImGui::EndCombo();
 }
 
+// While a send is under way (a file, or lines the port is slow to take), its progress
+// stands where the input field is.
+void drawInputOrProgress(MonitorState& state) {
+    const SendProgress progress = state.monitorSerial.sendProgress();
+    if (!sendBarShown(progress)) {
+        drawInputField(state);
+        return;
+    }
+    ImGui::ProgressBar(sendFraction(progress), ImVec2(scaled(kInputFieldWidth), 0), sendProgressText(progress).c_str());
+    noteItem();
+    if (ImGui::IsItemHovered(0)) ImGui::SetTooltip("%s", kSendBarTooltip);
+    const bool popupOpen = ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId);
+    noteSendEscape(state, !popupOpen && ImGui::IsKeyPressed(ImGuiKey_Escape, false));
+}
+
 void drawSendRow(MonitorState& state) {
+    sendDroppedFiles(state);
     ImGui::SameLine();
-    drawInputField(state);
+    drawInputOrProgress(state);
+    drawSendFileField(state);
     ImGui::SameLine();
     drawEolCombo(state);
     ImGui::SameLine();

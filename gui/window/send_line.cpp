@@ -98,11 +98,8 @@ void commitBySend(MonitorState& state) {
 void writePendingLine(MonitorState& state) {
     if (!state.sendPending) return;
     consoleLine(std::cout, "Sending input over serial");
-    if (state.sendBytesPending) {
-        state.monitorSerial.writeData(state.sendBytes.data(), static_cast<uint32_t>(state.sendBytes.size()));
-    } else {
-        state.monitorSerial.writeData(state.sendText, static_cast<uint32_t>(std::strlen(state.sendText)));
-    }
+    // Queued for the link's writer: the window never waits for the port.
+    state.monitorSerial.send(state.sendBytesPending ? state.sendBytes : std::string(state.sendText));
     state.sendPending = false;
     state.sendBytesPending = false;
 }

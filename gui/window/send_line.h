@@ -25,8 +25,8 @@ constexpr uint32_t kInputFieldCapacity = kTextCapacity - 2;
 void commitByEnter(MonitorState& state);
 // Copies the input alone to sendText, empties the input, and marks it for writing.
 void commitBySend(MonitorState& state);
-// Writes a pending line (or hex bytes, their length given) on monitorSerial; the
-// line is not pending afterwards.
+// Sends a pending line (or hex bytes, their length given) on monitorSerial, whose
+// writer writes it after what was sent before; the line is not pending afterwards.
 void writePendingLine(MonitorState& state);
 
 // What a pasted line is sent with: the chosen end-of-line sequence, or for "No Line

@@ -47,6 +47,7 @@ TEST_P(StartsWith, TheOptionsGiven) {
     EXPECT_EQ(got.dtr, expected.dtr);
     EXPECT_EQ(got.rts, expected.rts);
     EXPECT_EQ(got.scrollbackBytes, expected.scrollbackBytes);
+    EXPECT_EQ(got.framing, expected.framing);
 }
 
 INSTANTIATE_TEST_SUITE_P(CommandLine, StartsWith, testing::Values(
@@ -84,6 +85,17 @@ INSTANTIATE_TEST_SUITE_P(CommandLine, StartsWith, testing::Values(
                 o.port = "COM7";
                 o.dtr = false;
                 o.rts = false;
+            })},
+    RunCase{{"--databits", "7", "--parity", "even", "--stopbits", "2", "--flow", "hard"}, with([](CommandLine& o) {
+                o.framing = serial::LineSettings::framing(7, serial::kParityEven, serial::kStopBitsTwo,
+                                                          serial::kFlowHardware);
+            })},
+    RunCase{{"--databits=5", "--parity=mark", "--flow=soft", "--parity", "space"}, with([](CommandLine& o) {
+                o.framing = serial::LineSettings::framing(5, serial::kParitySpace, serial::kStopBitsOne,
+                                                          serial::kFlowSoftware);
+            })},
+    RunCase{{"--parity", "odd", "--stopbits", "1", "--flow", "none", "--databits", "8"}, with([](CommandLine& o) {
+                o.framing.parity = serial::kParityOdd;
             })}));
 
 struct ExitCase {
@@ -147,7 +159,12 @@ INSTANTIATE_TEST_SUITE_P(CommandLine, ExitsWith, testing::Values(
     ExitCase{{"--scrollback", "1.5G"}, 2, "", notASize("1.5G")},
     ExitCase{{"--scrollback", "2T"}, 2, "", notASize("2T")},
     ExitCase{{"--scrollback", "2000000000G"}, 2, "", notASize("2000000000G")},
-    ExitCase{{"--scrollback", "99999999999999999999"}, 2, "", notASize("99999999999999999999")}));
+    ExitCase{{"--scrollback", "99999999999999999999"}, 2, "", notASize("99999999999999999999")},
+    ExitCase{{"--databits", "9"}, 2, "", "serial-monitor: --databits 9 is not 5, 6, 7 or 8" + kHint},
+    ExitCase{{"--parity", "E"}, 2, "", "serial-monitor: --parity E is not none, odd, even, mark or space" + kHint},
+    ExitCase{{"--stopbits", "1.5"}, 2, "", "serial-monitor: --stopbits 1.5 is not 1 or 2" + kHint},
+    ExitCase{{"--flow", "rtscts"}, 2, "", "serial-monitor: --flow rtscts is not none, hard or soft" + kHint},
+    ExitCase{{"--flow"}, 2, "", "serial-monitor: option --flow needs a value" + kHint}));
 
 TEST(CommandLine, HelpNeedsNoWindowAndDescribesEverything) {
     for (const char* flag : {"-h", "--help"}) {
@@ -158,7 +175,8 @@ TEST(CommandLine, HelpNeedsNoWindowAndDescribesEverything) {
         for (const char* topic : {"Usage: serial-monitor [OPTIONS] [PORT [BAUD]]", "PORT", "waited", "BAUD",
                                   "default 9600", "74880", "2000000", "--eol none|lf|cr|crlf", "--log FILE",
                                   "--timestamps", "--list", "--dtr on|off", "--rts on|off", "--scrollback SIZE",
-                                  "default 64M", "-V, --version",
+                                  "default 64M", "-V, --version", "--databits 5|6|7|8",
+                                  "--parity none|odd|even|mark|space", "--stopbits 1|2", "--flow none|hard|soft",
                                   "-h, --help", "2 for a usage error"}) {
             EXPECT_NE(outcome.out.find(topic), std::string::npos) << topic;
         }

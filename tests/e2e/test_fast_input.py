@@ -6,17 +6,15 @@ socat pty. The clipboard is served by xclip.
 """
 
 import os
-import subprocess
 import sys
 import time
 import unittest
 
-from testkit import x_display
-from testkit.processes import end_process, start_child
+from testkit import clipboard, x_display
 from testkit import layout
 from testkit.adapter_case import PAST_THE_PURGE, AdapterTestCase
 from testkit import screen_text
-from testkit.monitor_session import WAIT_SECONDS, MonitorSession
+from testkit.monitor_session import MonitorSession
 
 PROGRAM = os.environ["SERIAL_MONITOR_BIN"]
 
@@ -55,15 +53,7 @@ class FastInputTest(AdapterTestCase):
                                 f"the caret after {characters_in_it} characters")
 
     def serve_clipboard(self, text):
-        """text on the clipboard for as long as the test runs."""
-        server = start_child(["xclip", "-quiet", "-selection", "clipboard"], env=self.display.env(),
-                             stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.addCleanup(end_process, server)
-        server.stdin.write(text)
-        server.stdin.close()
-        got = lambda: subprocess.run(["xclip", "-out", "-selection", "clipboard"], env=self.display.env(),
-                                     capture_output=True, timeout=WAIT_SECONDS).stdout
-        self.session.wait_until(lambda: got() == text, f"{text!r} on the clipboard")
+        clipboard.serve(self, self.session, text)
 
     def close(self):
         session = self.session

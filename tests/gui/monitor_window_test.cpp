@@ -1,5 +1,6 @@
 // The monitor window run headless over the scripted platform: clicks, keys and
 // characters go in through ImGuiIO, widgets are found by their IDs.
+#include "gui/window/send_progress.h"
 #include <gtest/gtest.h>
 
 #include <string>
@@ -223,7 +224,7 @@ TEST_F(MonitorWindow, EnterCommitsOnlyAfterTheFieldWasClicked) {
     clickOn("##KeyboardInput");
     gui.pressKey(ImGuiKey_Enter);
     EXPECT_EQ(console.out(), "Before concatenation: \nAfter concatenation: abc\n\nSending input over serial\n");
-    EXPECT_EQ(platform.written(), "abc\n");
+    EXPECT_EQ(sent(), "abc\n");
     EXPECT_STREQ(state.inputText, "");
 }
 
@@ -234,7 +235,7 @@ TEST_F(MonitorWindow, SendSendsTheTextAlone) {
     typeInField("abc");
     clickOn("Send");
     EXPECT_EQ(console.out(), "Send button pressed\nSending input over serial\n");
-    EXPECT_EQ(platform.written(), "abc");
+    EXPECT_EQ(sent(), "abc");
     EXPECT_STREQ(state.inputText, "");
 }
 
@@ -268,7 +269,7 @@ TEST_F(MonitorWindow, AFullFieldWithATwoByteSuffixIsSentWhole) {
     typeInField(std::string(1030, 'x'));
     EXPECT_EQ(std::string(state.inputText), std::string(1021, 'x'));
     gui.pressKey(ImGuiKey_Enter);
-    EXPECT_EQ(platform.written(), std::string(1021, 'x') + "\r\n");
+    EXPECT_EQ(sent(), std::string(1021, 'x') + "\r\n");
 }
 
 TEST_F(MonitorWindow, APasteThatDoesNotFitIsRefusedWholeWithOneLine) {
@@ -281,7 +282,7 @@ TEST_F(MonitorWindow, APasteThatDoesNotFitIsRefusedWholeWithOneLine) {
     EXPECT_STREQ(state.inputText, "ab") << "no part of it";
     EXPECT_EQ(console.out(), "Nothing pasted: the field would hold 1022 bytes, it takes 1021\n");
     gui.pressKey(ImGuiKey_Enter);
-    EXPECT_EQ(platform.written(), "ab\r\n");
+    EXPECT_EQ(sent(), "ab\r\n");
 }
 
 TEST_F(MonitorWindow, APasteFillsTheRoomLeftAndReplacesTheSelection) {
@@ -423,7 +424,7 @@ TEST_F(MonitorWindow, TextAndEnterTappedWithinOneFrameSendTheLine) {
     gui.keyEvent(ImGuiKey_Enter, false);
     for (int frame = 0; frame < 20 && inputStillQueued(); ++frame) gui.frame();
     EXPECT_FALSE(inputStillQueued());
-    EXPECT_EQ(platform.written(), "ab\n");
+    EXPECT_EQ(sent(), "ab\n");
     EXPECT_STREQ(state.inputText, "");
 }
 
@@ -434,7 +435,7 @@ TEST_F(MonitorWindow, PastedLinesAreSentAsEnterSendsThemAndTheRestStaysInTheFiel
     typeInField("ab");
     console.clear();
     paste("X\r\nY\nZ");
-    EXPECT_EQ(platform.written(), "abX\nY\n");
+    EXPECT_EQ(sent(), "abX\nY\n");
     EXPECT_EQ(console.out(),
               "Before concatenation: \nAfter concatenation: abX\n\nSending input over serial\n"
               "Before concatenation: abX\n\nAfter concatenation: Y\n\nSending input over serial\n");
@@ -445,7 +446,7 @@ TEST_F(MonitorWindow, PastedLinesAreSentAsEnterSendsThemAndTheRestStaysInTheFiel
     EXPECT_NE(gui.glyphsDrawnBy(gui.monitorWindow()).find("ClearZ"), std::string::npos);
     clickOn("##KeyboardInput");
     gui.pressKey(ImGuiKey_Enter);
-    EXPECT_EQ(platform.written(), "abX\nY\nZ\n");
+    EXPECT_EQ(sent(), "abX\nY\nZ\n");
 }
 
 TEST_F(MonitorWindow, PastedLinesInAFieldThatEnterWouldNotSendFromRunTogether) {
@@ -454,8 +455,35 @@ TEST_F(MonitorWindow, PastedLinesInAFieldThatEnterWouldNotSendFromRunTogether) {
     gui.pressKey(ImGuiKey_Tab);  // keyboard focus without a click: Enter commits nothing
     gui.frame();                 // the field's shortcuts reach it from the frame after
     paste("reset\nstart\nx");
-    EXPECT_EQ(platform.written(), "");
+    EXPECT_EQ(sent(), "");
     EXPECT_STREQ(state.inputText, "resetstartx");
 }
 
 }  // namespace
+
+class MonitorWindowSending : public MonitorWindow {
+protected:
+    bool barShown() { return gui.glyphsDrawnBy(gui.monitorWindow()).find("Sending:") != std::string::npos; }
+};
+
+TEST_F(MonitorWindowSending, ASendThatWaitsShowsItsProgressInTheFieldsPlaceAndEscapeStopsIt) {
+    start();
+    connectLink();
+    platform.limitWriteRoom(0);
+    state.eolIndex = 1;
+    typeInField("abcdef");
+    gui.pressKey(ImGuiKey_Enter);
+    ASSERT_TRUE(platform.waitUntilWriteWaits());
+    gui.frame();
+    EXPECT_FALSE(barShown()) << "a line the port takes at once never shows the bar";
+    platform.advanceClock(kSendBarDelayMs);
+    gui.frame();
+    EXPECT_NE(gui.glyphsDrawnBy(gui.monitorWindow()).find("Sending:0of7bytes,0.0KB/s"), std::string::npos)
+        << gui.glyphsDrawnBy(gui.monitorWindow());
+    console.clear();
+    gui.pressKey(ImGuiKey_Escape);
+    EXPECT_EQ(console.out(), "useSerial:: 7 bytes not sent\n");
+    gui.frame();
+    EXPECT_FALSE(barShown());
+    EXPECT_EQ(platform.written(), "");
+}
