@@ -318,14 +318,14 @@ TEST_F(MonitorWindow, AHexPasteLongerThanTheFieldIsSentWhole) {
     paste(hex);
     std::string bytes;
     for (int i = 0; i < 600; ++i) bytes += "Ok";
-    EXPECT_EQ(platform.written(), bytes + "\n");
+    EXPECT_EQ(sent(), bytes + "\n");
     EXPECT_STREQ(state.inputText, "00") << "the field as it was";
     EXPECT_NE(console.out().find("Paste sent whole: 1 line longer than the field holds\n"), std::string::npos)
         << console.out();
     console.clear();
     clickOn("##KeyboardInput");
     paste(hex + "zz");
-    EXPECT_EQ(platform.written(), bytes + "\n");
+    EXPECT_EQ(sent(), bytes + "\n");
     // The second click on the field is a double click: "00" is selected, and replaced.
     EXPECT_EQ(console.out(), "Nothing pasted: the field would hold 3602 bytes, it takes 1021\n");
 }
@@ -338,7 +338,7 @@ TEST_F(MonitorWindow, PastedLinesLongerThanTheFieldAreSentWholeWithOneLine) {
     const std::string longLine(3000, 'L');
     console.clear();
     paste("short\n" + longLine + "\n" + longLine + "\nrest");
-    EXPECT_EQ(platform.written(), "short\n" + longLine + "\n" + longLine + "\n");
+    EXPECT_EQ(sent(), "short\n" + longLine + "\n" + longLine + "\n");
     EXPECT_NE(console.out().find("After concatenation: " + longLine + "\n\n"), std::string::npos);
     EXPECT_NE(console.out().find("Paste sent whole: 2 lines longer than the field holds\n"), std::string::npos);
     gui.frames(3);
@@ -351,7 +351,7 @@ TEST_F(MonitorWindow, PastedLinesWhoseRestDoesNotFitAreRefusedWhole) {
     clickOn("##KeyboardInput");
     console.clear();
     paste("a\nb\n" + std::string(1022, 'r'));
-    EXPECT_EQ(platform.written(), "");
+    EXPECT_EQ(sent(), "");
     EXPECT_EQ(console.out(), "Nothing pasted: the field would hold 1022 bytes, it takes 1021\n");
     gui.frames(3);
     EXPECT_STREQ(state.inputText, "");
@@ -380,10 +380,10 @@ TEST_F(MonitorWindow, PastedHexLinesAreEachSentAsHex) {
     for (const auto& c : cases) {
         state.eolIndex = c.eolIndex;
         clickOn("##KeyboardInput");
-        const std::string before = platform.written();
+        const std::string before = sent();
         console.clear();
         paste(c.clipboard);
-        EXPECT_EQ(platform.written().substr(before.size()), c.written) << c.what;
+        EXPECT_EQ(sent().substr(before.size()), c.written) << c.what;
         const std::string out = console.out();
         const size_t lastStart = out.rfind('\n', out.size() - 2);
         EXPECT_EQ(out.substr(lastStart == std::string::npos ? 0 : lastStart + 1), c.lastLine + "\n") << c.what;
@@ -485,5 +485,5 @@ TEST_F(MonitorWindowSending, ASendThatWaitsShowsItsProgressInTheFieldsPlaceAndEs
     EXPECT_EQ(console.out(), "useSerial:: 7 bytes not sent\n");
     gui.frame();
     EXPECT_FALSE(barShown());
-    EXPECT_EQ(platform.written(), "");
+    EXPECT_EQ(sent(), "");
 }
