@@ -1,10 +1,10 @@
 // The find bar's decisions, on plain state: opened by Ctrl+F, typed into (finding as
 // the user types), stepped with Enter/F3 and Shift+Enter/Shift+F3, closed by Escape,
-// and what it says ("3 of 17", "no matches", a bad pattern's error). Matches are
-// numbered absolutely, as the search counts them, so the current one stays itself
-// while lines arrive and while the ring drops the oldest.
+// and what it says ("3 of 17", "no matches", a bad pattern's error). The matches and
+// the current one are the search's (history/history_search.h).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -17,18 +17,15 @@ struct FindBar {
     bool matchCase = false;          // plain text and case-insensitive by default
     bool regex = false;              // the pattern is an RE2 expression
     bool onlyMatching = false;       // the view shows only the lines that match
-    bool hasCurrent = false;         // a current match is chosen
-    uint64_t current = 0;            // its number, as the search counts them
     bool seekCurrent = false;        // the current match waits to be scrolled into view
-    bool seekOnFirstMatch = false;   // none yet: the first match found becomes current
+    bool chooseFirst = false;        // the first match from the view's top is still to be made current
 };
 
-// The matches the search holds now, numbered [first, end), and whether it has read
-// the whole history yet.
-struct MatchRange {
-    uint64_t first = 0;
-    uint64_t end = 0;
-    bool complete = true;
+// What the search has counted so far.
+struct MatchCount {
+    uint64_t count = 0;
+    uint64_t current = 0;   // the current match's place from 1; 0: none
+    bool complete = true;   // every kept line is counted
 };
 
 enum class FindKey { None, Next, Previous, Close };
@@ -38,16 +35,15 @@ FindKey findKey(bool enter, bool f3, bool escape, bool shift);
 void openFindBar(FindBar& bar);
 // Closing ends the filter too; the view returns to where it was.
 void closeFindBar(FindBar& bar);
-// After the pattern or a toggle changed: the search starts again and the first match
-// at or after the view's top becomes current (atOrAfterTop, when there is one).
+// After the pattern or a toggle changed: the search starts again, and its first match
+// at or after the view's top is to become current once found.
 void findRestarted(FindBar& bar);
-// Each frame, after the search has taken the new lines: the current match follows the
-// ring, and a search that has just found its first match makes it current.
-// firstFromTop: the first match at or after the view's top, when found.
-void keepCurrent(FindBar& bar, const MatchRange& matches, bool haveFirstFromTop, uint64_t firstFromTop);
-// The next or the previous match, round the ends.
-void stepMatch(FindBar& bar, const MatchRange& matches, bool forward);
+// Whether that match is to be chosen now: one lies at or after the top, or the whole
+// history is counted and one lies anywhere (the first of all, round the end).
+bool chooseFirstNow(const FindBar& bar, bool oneFromTop, const MatchCount& matches);
+// After a match was made current, by the first choice or a step.
+void noteCurrentChosen(FindBar& bar);
 
 // What the bar says: "" before a pattern, the pattern's error, "no matches", or
-// "3 of 17" ("17 matches" with none current); counts still growing end in "…".
-std::string findStatus(const FindBar& bar, const std::string& error, const MatchRange& matches);
+// "3 of 17" ("17 matches" with none current); a count still growing ends in "…".
+std::string findStatus(const FindBar& bar, const std::string& error, const MatchCount& matches);

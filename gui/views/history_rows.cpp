@@ -2,36 +2,42 @@
 
 namespace {
 
-void countAll(HistoryRows& rows, const HistoryLines& lines, const RowCounter& count) {
-    rows.index.restart(lines.firstLine());
-    for (uint64_t line = lines.firstLine(); line < lines.endLine(); ++line) rows.index.append(count(lines, line));
+void countAll(HistoryRows& rows, const history::HistoryStore& store, const RowCounter& count) {
+    rows.index.restart(store.firstLine());
+    for (history::LineNumber line = store.firstLine(); line < store.endLine(); ++line) {
+        rows.index.append(count(store, line));
+    }
 }
 
-// A store that has started again no longer holds the lines counted.
-bool startedAgain(const HistoryRows& rows, const HistoryLines& lines) {
-    return lines.endLine() < rows.index.endEntry() || lines.firstLine() < rows.index.firstEntry();
+bool lastIsOpen(const history::HistoryStore& store) {
+    return !store.empty() && store.line(store.endLine() - 1).open;
 }
 
 }  // namespace
 
-uint64_t syncRows(HistoryRows& rows, const HistoryLines& lines, const RowLayout& layout, const RowCounter& count) {
-    const bool sameStore = rows.counted && !startedAgain(rows, lines);
-    if (sameStore && rows.layout == layout && rows.revision == lines.revision()) return 0;
+uint64_t syncRows(HistoryRows& rows, const history::HistoryStore& store, const RowLayout& layout,
+                  const RowCounter& count) {
+    const bool sameStore = rows.counted && rows.clears == store.clears();
+    const bool sameLayout = rows.layout == layout;
+    if (sameStore && sameLayout && rows.revision == store.revision()) return 0;
     uint64_t arrived = 0;
-    if (!sameStore || !(rows.layout == layout)) {
-        countAll(rows, lines, count);
+    if (!sameStore || !sameLayout) {
+        countAll(rows, store, count);
     } else {
-        rows.index.dropBefore(lines.firstLine());
+        rows.index.dropBefore(store.firstLine());
         // The newest line counted may have grown since.
         const bool recountLast = rows.lastOpen && rows.index.endEntry() > rows.index.firstEntry();
         if (recountLast) rows.index.popBack();
-        const uint64_t from = rows.index.endEntry();
-        arrived = lines.endLine() - from - (recountLast ? 1 : 0);
-        for (uint64_t line = from; line < lines.endLine(); ++line) rows.index.append(count(lines, line));
+        const history::LineNumber from = rows.index.endEntry() + (recountLast ? 1 : 0);
+        arrived = store.endLine() > from ? store.endLine() - from : 0;
+        for (history::LineNumber line = rows.index.endEntry(); line < store.endLine(); ++line) {
+            rows.index.append(count(store, line));
+        }
     }
     rows.layout = layout;
     rows.counted = true;
-    rows.revision = lines.revision();
-    rows.lastOpen = lines.endLine() > lines.firstLine() && !lines.ended(lines.endLine() - 1);
+    rows.revision = store.revision();
+    rows.clears = store.clears();
+    rows.lastOpen = lastIsOpen(store);
     return arrived;
 }

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <functional>
 
-#include "gui/views/history_lines.h"
 #include "gui/views/row_index.h"
+#include "history/history_store.h"
 
 struct RowLayout {
     float width = 0;
@@ -21,7 +21,7 @@ inline bool operator==(const RowLayout& a, const RowLayout& b) {
 }
 
 // The rows a line of the store takes in the layout.
-using RowCounter = std::function<uint64_t(const HistoryLines& lines, uint64_t line)>;
+using RowCounter = std::function<uint64_t(const history::HistoryStore& store, history::LineNumber line)>;
 
 struct HistoryRows {
     RowIndex index;
@@ -29,8 +29,10 @@ struct HistoryRows {
     bool counted = false;     // the index holds the store's lines in this layout
     bool lastOpen = false;    // the last line counted had no line break yet
     uint64_t revision = 0;    // the store's revision when last in step
+    uint64_t clears = 0;      // and its clears
 };
 
 // Brings rows in step with lines; the number of lines that arrived since the last call
 // (none when everything was counted anew).
-uint64_t syncRows(HistoryRows& rows, const HistoryLines& lines, const RowLayout& layout, const RowCounter& count);
+uint64_t syncRows(HistoryRows& rows, const history::HistoryStore& store, const RowLayout& layout,
+                  const RowCounter& count);

@@ -2,70 +2,73 @@
 // line, and a position that follows the end or holds its line.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
 #include "gui/views/history_rows.h"
 #include "gui/views/view_filter.h"
 #include "gui/views/view_position.h"
-#include "table_lines.h"
+#include "history/history_store.h"
 
 namespace {
 
 constexpr RowLayout kNarrow{100, 13, false};
 constexpr RowLayout kWide{200, 13, false};
+const history::Time kNoon = history::Time{} + std::chrono::hours(12);
 
 // One row per 10 bytes (at least one), or per 20 in the wide layout; counts its calls.
 class CountingRows : public ::testing::Test {
 protected:
-    RowCounter counter() {
-        return [this](const HistoryLines& from, uint64_t line) {
-            ++calls;
-            const uint64_t perRow = nextWide ? 20 : 10;
-            return from.length(line) / perRow + 1;
-        };
-    }
     uint64_t sync(const RowLayout& layout = kNarrow) {
-        nextWide = layout.width >= 200;
-        return syncRows(rows, lines, layout, counter());
+        const uint64_t perRow = layout.width >= 200 ? 20 : 10;
+        return syncRows(rows, store, layout, [this, perRow](const history::HistoryStore& from, history::LineNumber line) {
+            ++calls;
+            return from.line(line).length / perRow + 1;
+        });
+    }
+    void receive(const std::string& bytes) { store.appendReceived(bytes, kNoon); }
+    // The rows the kept lines take, each counted now.
+    uint64_t expectedRows(uint64_t perRow = 10) const {
+        uint64_t total = 0;
+        for (auto line = store.firstLine(); line < store.endLine(); ++line) total += store.line(line).length / perRow + 1;
+        return total;
     }
 
-    TableLines lines;
+    history::HistoryStore store{4096, 1024};
     HistoryRows rows;
     int calls = 0;
-    bool nextWide = false;
 };
 
 TEST_F(CountingRows, EachLineIsCountedOnceWhenItArrives) {
-    lines.add("short");
+    receive("short\n");
     EXPECT_EQ(sync(), 0u) << "the first count finds nothing new";
-    lines.add(std::string(25, 'x'));  // three rows
+    receive(std::string(25, 'x') + "\n");  // three rows
     EXPECT_EQ(sync(), 1u);
     EXPECT_EQ(calls, 2);
     EXPECT_EQ(rows.index.totalRows(), 4u);
     EXPECT_EQ(sync(), 0u) << "nothing new";
-    lines.add("more");
+    EXPECT_EQ(calls, 2);
+    store.appendMarker(history::MarkerKind::Disconnected, "\xe2\x94\x80\xe2\x94\x80 disconnected \xe2\x94\x80\xe2\x94\x80", kNoon);
     EXPECT_EQ(sync(), 1u);
     EXPECT_EQ(calls, 3) << "only the new line is counted";
-    EXPECT_EQ(rows.index.totalRows(), 5u);
 }
 
 TEST_F(CountingRows, TheGrowingLineIsCountedAgainAndIsNotNewTwice) {
     sync();
-    lines.add("abc", false);
+    receive("abc");
     EXPECT_EQ(sync(), 1u);
-    lines.grow(std::string(20, 'y'), false);
+    receive(std::string(20, 'y'));
     EXPECT_EQ(sync(), 0u);
     EXPECT_EQ(rows.index.totalRows(), 3u);
-    lines.grow("", true);
-    lines.add("next");
+    receive("\nnext\n");
     EXPECT_EQ(sync(), 1u);
-    EXPECT_EQ(rows.index.totalRows(), 4u);
+    EXPECT_EQ(rows.index.totalRows(), expectedRows());
     EXPECT_EQ(calls, 4);
 }
 
 TEST_F(CountingRows, ANewLayoutCountsEveryLineAnew) {
-    for (int i = 0; i < 5; ++i) lines.add(std::string(30, 'z'));
+    for (int i = 0; i < 5; ++i) receive(std::string(30, 'z') + "\n");
     sync();
     EXPECT_EQ(rows.index.totalRows(), 20u);
     calls = 0;
@@ -79,36 +82,36 @@ TEST_F(CountingRows, ANewLayoutCountsEveryLineAnew) {
     EXPECT_EQ(calls, 5) << "the stamp column is a new layout";
 }
 
-TEST_F(CountingRows, DroppedLinesAreForgottenAndRowsFindTheirLines) {
-    for (int i = 0; i < 6; ++i) lines.add(std::string(static_cast<size_t>(i) * 10, 'a'));  // 1..6 rows
+TEST_F(CountingRows, LinesTheRingDropsAreForgottenAndRowsFindTheirLines) {
     sync();
-    lines.dropFront(2);
-    sync();
-    EXPECT_EQ(calls, 6) << "dropping counts nothing";
-    EXPECT_EQ(rows.index.firstEntry(), 2u);
-    EXPECT_EQ(rows.index.totalRows(), 3u + 4 + 5 + 6);
-    struct Case {
-        uint64_t row;
-        uint64_t line;
-        uint64_t rowInLine;
-    };
-    for (const Case& c : std::vector<Case>{{0, 2, 0}, {2, 2, 2}, {3, 3, 0}, {11, 4, 4}, {12, 5, 0}, {17, 5, 5}}) {
-        const RowPlace place = rows.index.placeOf(c.row);
-        EXPECT_EQ(place.entry, c.line) << "row " << c.row;
-        EXPECT_EQ(place.rowInEntry, c.rowInLine) << "row " << c.row;
-        EXPECT_EQ(rows.index.rowOf(place.entry) + place.rowInEntry, c.row);
+    for (int i = 0; i < 400; ++i) {
+        receive(std::string(static_cast<size_t>(i % 6) * 10, 'a') + "\n");  // 1 to 7 rows
+        sync();
+    }
+    ASSERT_GT(store.firstLine(), 0u) << "the ring has dropped lines";
+    EXPECT_EQ(calls, 400) << "dropping counts nothing";
+    EXPECT_EQ(rows.index.firstEntry(), store.firstLine());
+    EXPECT_EQ(rows.index.endEntry(), store.endLine());
+    EXPECT_EQ(rows.index.totalRows(), expectedRows());
+    uint64_t row = 0;
+    for (auto line = store.firstLine(); line < store.endLine(); ++line) {
+        const uint64_t lineRows = store.line(line).length / 10 + 1;
+        const RowPlace last = rows.index.placeOf(row + lineRows - 1);
+        ASSERT_EQ(last.entry, line);
+        ASSERT_EQ(last.rowInEntry, lineRows - 1);
+        ASSERT_EQ(rows.index.rowOf(line), row);
+        row += lineRows;
     }
 }
 
-TEST_F(CountingRows, AStoreStartedAgainIsCountedAgain) {
-    lines.add("one");
-    lines.add("two");
+TEST_F(CountingRows, AClearedStoreIsCountedAgain) {
+    receive("one\ntwo\n");
     sync();
-    lines.restart(0);
-    lines.add("after clear");
+    store.clear();
+    receive("after clear\n");
     sync();
-    EXPECT_EQ(rows.index.firstEntry(), 0u);
-    EXPECT_EQ(rows.index.endEntry(), 1u);
+    EXPECT_EQ(rows.index.firstEntry(), store.firstLine());
+    EXPECT_EQ(rows.index.endEntry(), store.endLine());
     EXPECT_EQ(rows.index.totalRows(), 2u);
 }
 

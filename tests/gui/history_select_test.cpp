@@ -2,13 +2,18 @@
 // without a window.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "gui/views/find_bar.h"
 #include "gui/views/history_copy.h"
 #include "gui/views/text_selection.h"
-#include "table_lines.h"
+#include "gui/views/shown_line.h"
+#include "history/history_store.h"
+#include "history/markers.h"
+#include "serial/arrival_time.h"
 
 namespace {
 
@@ -55,33 +60,46 @@ TEST(TextSelection, ADoubleClickTakesTheWordUnderIt) {
     }
 }
 
+const history::Time kNoon = history::Time{} + std::chrono::hours(12);
+
 TEST(HistoryCopy, NothingSelectedCopiesTheWholeStoreWithMarkersMarked) {
-    TableLines lines;
-    lines.add("connected to /dev/ttyUSB0 at 115200", true, LineKind::Marker);
-    lines.add(std::string("a\0b\r", 4));
-    lines.add("bad \xff byte");
-    lines.add("open", false);
-    const std::string all = "\xe2\x94\x80\xe2\x94\x80 connected to /dev/ttyUSB0 at 115200 \xe2\x94\x80\xe2\x94\x80\n"
-                            "ab\nbad ? byte\nopen";
-    EXPECT_EQ(copiedText(lines, TextSelection(), false), all);
+    history::HistoryStore store;
+    const std::string marker = history::markerText(history::MarkerKind::Connected, "/dev/ttyUSB0", 115200);
+    store.appendMarker(history::MarkerKind::Connected, marker, kNoon);
+    store.appendReceived(std::string("a\0b\r\nbad \xff byte\nop", 18), kNoon);
+    store.appendReceived("en", kNoon + std::chrono::seconds(1));
+    const std::string all = marker + "\nab\nbad ? byte\nopen";
+    EXPECT_EQ(copiedText(store, TextSelection(), false), all);
     TextSelection selection;
-    selectAll(selection, TextPoint{0, 0}, TextPoint{3, 4});
-    EXPECT_EQ(copiedText(lines, selection, false), all) << "Ctrl+A copies the same";
+    selectAll(selection, TextPoint{store.firstLine(), 0}, TextPoint{store.endLine() - 1, 4});
+    EXPECT_EQ(copiedText(store, selection, false), all) << "Ctrl+A copies the same";
+    EXPECT_EQ(copiedText(store, TextSelection(), true),
+              marker + "\n" + serial::arrivalStamp(kNoon) + "ab\n" + serial::arrivalStamp(kNoon) + "bad ? byte\n" +
+                  serial::arrivalStamp(kNoon) + "open")
+        << "markers are not stamped";
 }
 
 TEST(HistoryCopy, ASelectionCopiesItsPartsAndStampsTheLinesItStarts) {
-    TableLines lines;
-    lines.add("first line");
-    lines.add("second line");
-    lines.add("third line");
+    history::HistoryStore store;
+    store.appendReceived("first line\n", kNoon);
+    store.appendReceived("second line\r\n", kNoon + std::chrono::seconds(1));
+    store.appendReceived("third line\n", kNoon + std::chrono::seconds(2));
+    const auto first = store.firstLine();
     TextSelection selection;
-    pressAt(selection, TextPoint{0, 6}, false);
-    dragTo(selection, TextPoint{2, 5});
-    EXPECT_EQ(copiedText(lines, selection, false), "line\nsecond line\nthird");
-    const std::string stamped = copiedText(lines, selection, true);
-    const std::string stamp1 = serial::arrivalStamp(lines.arrival(1));
-    const std::string stamp2 = serial::arrivalStamp(lines.arrival(2));
-    EXPECT_EQ(stamped, "line\n" + stamp1 + "second line\n" + stamp2 + "third");
+    pressAt(selection, TextPoint{first, 6}, false);
+    dragTo(selection, TextPoint{first + 2, 5});
+    EXPECT_EQ(copiedText(store, selection, false), "line\nsecond line\nthird");
+    const std::string stamped = copiedText(store, selection, true);
+    EXPECT_EQ(stamped, "line\n" + serial::arrivalStamp(kNoon + std::chrono::seconds(1)) + "second line\n" +
+                           serial::arrivalStamp(kNoon + std::chrono::seconds(2)) + "third");
+}
+
+TEST(ShownLine, ColumnsStayTheBytesColumns) {
+    history::HistoryStore store;
+    store.appendReceived(std::string("a\0b\x1b[1m\xff\xc3\xa9\tz\r\n", 14), kNoon);
+    const std::string shown = shownLineText(store, store.firstLine());
+    EXPECT_EQ(shown, "a b [1m?\xc3\xa9\tz");
+    EXPECT_EQ(shown.size(), store.line(store.firstLine()).length - 2);
 }
 
 TEST(FindBar, KeysAskForTheNextThePreviousOrTheClose) {
@@ -107,47 +125,43 @@ FindBar barFor(const char* pattern) {
     return bar;
 }
 
-TEST(FindBar, TypingMakesTheFirstMatchFromTheTopCurrentAndStepsGoRound) {
+TEST(FindBar, TheFirstMatchFromTheTopIsChosenOnceItIsSureToBeTheOne) {
     FindBar bar = barFor("err");
-    const MatchRange none{0, 0, false};
-    keepCurrent(bar, none, false, 0);
-    EXPECT_FALSE(bar.hasCurrent) << "still searching";
-    EXPECT_EQ(findStatus(bar, "", none), "\xe2\x80\xa6");
-    const MatchRange matches{10, 27, true};
-    keepCurrent(bar, matches, true, 12);
+    EXPECT_FALSE(chooseFirstNow(bar, false, MatchCount{3, 0, false})) << "one below the top may still be found";
+    EXPECT_TRUE(chooseFirstNow(bar, true, MatchCount{3, 0, false}));
+    EXPECT_TRUE(chooseFirstNow(bar, false, MatchCount{3, 0, true})) << "none below the top: round to the first";
+    EXPECT_FALSE(chooseFirstNow(bar, false, MatchCount{0, 0, true}));
+    noteCurrentChosen(bar);
     EXPECT_TRUE(bar.seekCurrent);
-    EXPECT_EQ(findStatus(bar, "", matches), "3 of 17");
-    stepMatch(bar, matches, false);
-    stepMatch(bar, matches, false);
-    stepMatch(bar, matches, false);
-    EXPECT_EQ(findStatus(bar, "", matches), "17 of 17") << "before the first comes the last";
-    stepMatch(bar, matches, true);
-    EXPECT_EQ(findStatus(bar, "", matches), "1 of 17");
-    keepCurrent(bar, MatchRange{11, 40, true}, false, 0);  // the ring dropped the current one
-    EXPECT_EQ(bar.current, 11u);
-    EXPECT_EQ(findStatus(bar, "", MatchRange{11, 40, true}), "1 of 29");
-}
-
-TEST(FindBar, WithNoMatchBelowTheTopTheFirstBecomesCurrent) {
-    FindBar bar = barFor("x");
-    keepCurrent(bar, MatchRange{0, 3, false}, false, 0);
-    EXPECT_FALSE(bar.hasCurrent) << "one below the top may still be found";
-    keepCurrent(bar, MatchRange{0, 3, true}, false, 0);
-    EXPECT_EQ(bar.current, 0u);
+    EXPECT_FALSE(chooseFirstNow(bar, true, MatchCount{3, 1, true})) << "chosen once";
+    EXPECT_FALSE(chooseFirstNow(barFor(""), true, MatchCount{3, 0, true}));
 }
 
 TEST(FindBar, WhatTheBarSays) {
-    FindBar empty = barFor("");
-    EXPECT_EQ(findStatus(empty, "", MatchRange{0, 4, true}), "");
-    FindBar bar = barFor("(");
-    EXPECT_EQ(findStatus(bar, "missing ): (", MatchRange{}), "missing ): (");
-    EXPECT_EQ(findStatus(bar, "", MatchRange{5, 5, true}), "no matches");
-    FindBar many = barFor("x");
-    keepCurrent(many, MatchRange{0, 50000, true}, true, 12344);
-    EXPECT_EQ(findStatus(many, "", MatchRange{0, 50000, true}), "12,345 of 50,000");
-    closeFindBar(many);
-    EXPECT_FALSE(many.open);
-    EXPECT_FALSE(many.onlyMatching);
+    struct Case {
+        const char* pattern;
+        std::string error;
+        MatchCount matches;
+        std::string status;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"", "", MatchCount{4, 1, true}, ""},
+             {"(", "missing ): (", MatchCount{}, "missing ): ("},
+             {"x", "", MatchCount{0, 0, true}, "no matches"},
+             {"x", "", MatchCount{0, 0, false}, "\xe2\x80\xa6"},
+             {"x", "", MatchCount{17, 3, true}, "3 of 17"},
+             {"x", "", MatchCount{17, 3, false}, "3 of 17\xe2\x80\xa6"},
+             {"x", "", MatchCount{50000, 12345, true}, "12,345 of 50,000"},
+             {"x", "", MatchCount{1, 0, true}, "1 match"},
+             {"x", "", MatchCount{17, 0, true}, "17 matches"},
+         }) {
+        EXPECT_EQ(findStatus(barFor(c.pattern), c.error, c.matches), c.status) << c.pattern;
+    }
+    FindBar bar = barFor("x");
+    bar.onlyMatching = true;
+    closeFindBar(bar);
+    EXPECT_FALSE(bar.open);
+    EXPECT_FALSE(bar.onlyMatching) << "the filter ends with the bar";
 }
 
 }  // namespace
