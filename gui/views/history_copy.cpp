@@ -14,7 +14,7 @@ void copyLine(std::string& out, const history::HistoryStore& store, history::Lin
     const bool received = info.kind == history::LineKind::Received;
     const std::string_view bytes = store.lineView(line, scratch);
     const std::string_view text = received ? lineWithoutBreak(bytes) : bytes;
-    if (timestamps && from == 0 && info.kind != history::LineKind::Marker) out += serial::arrivalStamp(info.arrived);
+    if (timestamps && from == 0) out += serial::arrivalStamp(info.arrived);
     const uint64_t textEnd = std::min<uint64_t>(to, text.size());
     if (from < textEnd) out += copyableText(text.substr(static_cast<size_t>(from), static_cast<size_t>(textEnd - from)));
     if (to > text.size() && !info.open) out += '\n';
@@ -41,4 +41,16 @@ std::string copiedText(const history::HistoryStore& store, const TextSelection& 
         copyLine(out, store, line, from, to, timestamps, scratch);
     }
     return out;
+}
+
+std::string hexDumpText(const history::HistoryStore& store, bool timestamps) {
+    UniformRows rows;
+    syncHexRows(rows, store);
+    std::string out;
+    for (uint64_t row = rows.firstEntry(); row < rows.endEntry(); ++row) out += hexRowText(store, row, timestamps) + '\n';
+    return out;
+}
+
+std::string fullHistoryCopyText(const FullHistory& view, const history::HistoryStore& store, bool timestamps, bool hex) {
+    return hex ? hexDumpText(store, timestamps) : copiedText(store, view.selection, timestamps);
 }

@@ -4,6 +4,7 @@ namespace {
 
 void countAll(HistoryRows& rows, const history::HistoryStore& store, const RowCounter& count) {
     rows.index.restart(store.firstLine());
+    ++rows.countings;
     for (history::LineNumber line = store.firstLine(); line < store.endLine(); ++line) {
         rows.index.append(count(store, line));
     }

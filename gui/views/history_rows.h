@@ -30,6 +30,7 @@ struct HistoryRows {
     bool lastOpen = false;    // the last line counted had no line break yet
     uint64_t revision = 0;    // the store's revision when last in step
     uint64_t clears = 0;      // and its clears
+    uint64_t countings = 0;   // times every line was counted anew
 };
 
 // Brings rows in step with lines; the number of lines that arrived since the last call

@@ -60,6 +60,7 @@ void clearHistory(MonitorState& state) {
 size_t receiveStep(MonitorState& state) {
     state.monitorSerial.takeReceived(state.received);
     for (const auto& chunk : state.received.chunks) {
+        state.historyStore.appendReceived(chunk.bytes, chunk.arrived);
         // In pieces as one read of the tty layer hands them over, so that the history
         // drops lines as it did when the window read the port itself.
         for (size_t at = 0; at < chunk.bytes.size(); at += kReceivePiece) {

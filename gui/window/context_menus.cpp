@@ -30,9 +30,12 @@ bool item(const char* label) {
 void drawHistoryMenu(MonitorState& state) {
     if (!ImGui::BeginPopupContextWindow("##HistoryMenu", ImGuiPopupFlags_MouseButtonRight)) return;
     if (item("Copy history")) ImGui::SetClipboardText(historyCopyText(state).c_str());
+    if (item("Save history")) pressSaveHistory(state, std::chrono::system_clock::now());
+    if (item(loggingItemLabel(state.monitorSerial).c_str())) toggleLogging(state, std::chrono::system_clock::now());
+    ImGui::Separator();
+    if (checkItem("Full history", state.fullHistory.on)) toggleFullHistory(state);
     if (checkItem("Show timestamps", state.showTimestamps)) toggleTimestamps(state);
     if (checkItem("View as hex", state.hexView)) toggleHexView(state);
-    if (item(loggingItemLabel(state.monitorSerial).c_str())) toggleLogging(state, std::chrono::system_clock::now());
     ImGui::Separator();
     if (checkItem("DTR", state.monitorSerial.dtr())) toggleDtr(state);
     if (checkItem("RTS", state.monitorSerial.rts())) toggleRts(state);

@@ -1,5 +1,6 @@
 // The window's context menus, opened by a right click: the history panel's (Copy
-// history, Show timestamps, View as hex, Start/Stop logging, DTR, RTS, Reset device)
+// history, Save history, Start/Stop logging; Full history, Show timestamps, View as hex;
+// DTR, RTS, Reset device)
 // and the send field's (Send as hex). What the items do is in capture_controls.h.
 #pragma once
 

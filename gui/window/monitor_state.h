@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <string>
 
+#include "gui/views/full_history.h"
 #include "gui/views/history_times.h"
+#include "history/history_store.h"
 #include "serial/raw_capture.h"
 #include "serial/use_serial.h"
 
@@ -37,6 +39,11 @@ struct MonitorState {
     bool hexView = false;         // the raw capture as a hex dump instead of the text
     serial::CaptureSpan hexSpan;  // what the hex view shows: the capture's newest bytes, held while scrolled up
     bool viewSwitched = false;    // the other view was chosen: it starts at its end
+
+    // Everything received since the connect or "Clear", and the view of all of it that
+    // "Full history" shows in the panel's place.
+    history::HistoryStore historyStore;
+    FullHistory fullHistory;
 
     // Send line
     char inputText[kTextCapacity] = {};

@@ -74,9 +74,9 @@ TEST(HistoryCopy, NothingSelectedCopiesTheWholeStoreWithMarkersMarked) {
     selectAll(selection, TextPoint{store.firstLine(), 0}, TextPoint{store.endLine() - 1, 4});
     EXPECT_EQ(copiedText(store, selection, false), all) << "Ctrl+A copies the same";
     EXPECT_EQ(copiedText(store, TextSelection(), true),
-              marker + "\n" + serial::arrivalStamp(kNoon) + "ab\n" + serial::arrivalStamp(kNoon) + "bad ? byte\n" +
+              serial::arrivalStamp(kNoon) + marker + "\n" + serial::arrivalStamp(kNoon) + "ab\n" + serial::arrivalStamp(kNoon) + "bad ? byte\n" +
                   serial::arrivalStamp(kNoon) + "open")
-        << "markers are not stamped";
+        << "markers have their times too";
 }
 
 TEST(HistoryCopy, ASelectionCopiesItsPartsAndStampsTheLinesItStarts) {
