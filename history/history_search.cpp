@@ -17,6 +17,29 @@ std::string_view matchedText(const HistoryStore& store, LineNumber line, std::st
 
 // Between clock reads, a step scans about this many bytes.
 constexpr size_t kBytesBetweenClockReads = 64 * 1024;
+// A run searched at once is at most this long.
+constexpr size_t kRunBytes = 64 * 1024;
+
+// The last line of [from, to) that starts at or before offset (from does): galloping
+// from the line of the last match, since the next is mostly a few lines on.
+LineNumber lineHolding(const HistoryStore& store, LineNumber from, LineNumber to, ByteOffset offset) {
+    LineNumber low = from;
+    LineNumber step = 1;
+    while (low + step < to && store.lineStart(low + step) <= offset) {
+        low += step;
+        step *= 2;
+    }
+    LineNumber high = std::min(low + step, to);  // starts after offset, or is the end
+    while (high - low > 1) {
+        const LineNumber middle = low + (high - low) / 2;
+        if (store.lineStart(middle) <= offset) {
+            low = middle;
+        } else {
+            high = middle;
+        }
+    }
+    return low;
+}
 
 }  // namespace
 
@@ -87,26 +110,26 @@ bool HistorySearch::step(const HistoryStore& store, const SearchBudget& budget) 
     while (nextLine_ < store.endLine()) {
         const LineInfo info = store.line(nextLine_);
         if (info.open) break;
-        if (bytes >= budget.maxBytes) return false;
+        // Every step counts at least one line, so that any budget makes headway.
+        if (bytes > 0 && bytes >= budget.maxBytes) return false;
         if (sinceClock >= kBytesBetweenClockReads) {
             sinceClock = 0;
             if (std::chrono::steady_clock::now() - started >= budget.maxTime) return false;
         }
-        const size_t matches = countLine(store, nextLine_, scratch_);
-        if (matches > 0) {
-            counted_ += matches;
-            lines_.push_back({nextLine_, counted_});
+        if (info.kind == LineKind::Received && matcher_->runLength() > 0) {
+            const size_t run = countRun(store, bytes < budget.maxBytes ? budget.maxBytes - bytes : 0);
+            if (run > 0) {
+                bytes += run;
+                sinceClock += run;
+                continue;
+            }
         }
-        if (openCounted_ && openLine_ == nextLine_) {
-            openCounted_ = false;
-            openMatches_ = 0;
-        }
+        commitLine(nextLine_, countLine(store, nextLine_, scratch_));
         bytes += info.length;
         sinceClock += info.length + 16;
-        ++nextLine_;
     }
     if (nextLine_ < store.endLine() && !(openCounted_ && openLine_ == nextLine_ && openRevision_ == store.revision())) {
-        if (bytes >= budget.maxBytes) return false;
+        if (bytes > 0 && bytes >= budget.maxBytes) return false;
         openLine_ = nextLine_;
         openMatches_ = countLine(store, nextLine_, scratch_);
         openRevision_ = store.revision();
@@ -114,6 +137,69 @@ bool HistorySearch::step(const HistoryStore& store, const SearchBudget& budget) 
     }
     clampCurrent();
     return true;
+}
+
+void HistorySearch::commitLine(LineNumber line, size_t matches) {
+    if (matches > 0) {
+        counted_ += matches;
+        lines_.push_back({line, counted_});
+    }
+    if (openCounted_ && openLine_ == line) {
+        openCounted_ = false;
+        openMatches_ = 0;
+    }
+    nextLine_ = line + 1;
+}
+
+size_t HistorySearch::countRun(const HistoryStore& store, size_t maxBytes) {
+    const ByteOffset from = store.lineStart(nextLine_);
+    const std::string_view span = store.receivedSpan(from, from + std::min(kRunBytes, maxBytes));
+    const ByteOffset spanEnd = from + span.size();
+    // The lines before the one that holds the span's end, the open one left out.
+    LineNumber runEnd = spanEnd < store.endOffset() ? store.lineAtOffset(spanEnd) : store.endLine();
+    while (runEnd > nextLine_ && store.line(runEnd - 1).open) --runEnd;
+    if (runEnd <= nextLine_ + 1) return 0;
+    const ByteOffset runEndOffset = runEnd < store.endLine() ? store.lineStart(runEnd) : store.endOffset();
+    const std::string_view text = span.substr(0, static_cast<size_t>(runEndOffset - from));
+    const size_t length = matcher_->runLength();
+
+    // Each match goes to the line that holds it, unless it runs on past that line's end
+    // (where a marker cut the line off); the marker and sent lines between are counted
+    // one by one, in their places.
+    LineNumber side = store.nextSideLine(nextLine_);
+    const auto commitSidesBefore = [&](LineNumber limit) {
+        for (; side < limit; side = store.nextSideLine(side + 1)) commitLine(side, countLine(store, side, scratch_));
+    };
+    LineNumber line = nextLine_;
+    size_t matches = 0;
+    for (size_t at = matcher_->findFrom(text, 0); at != std::string_view::npos;) {
+        const ByteOffset begin = from + at;
+        const LineNumber holder = lineHolding(store, line, runEnd, begin);
+        const ByteOffset holderEnd = holder + 1 < store.endLine() ? store.lineStart(holder + 1) : store.endOffset();
+        if (begin + length > holderEnd) {
+            at = matcher_->findFrom(text, at + 1);
+            continue;
+        }
+        if (holder != line && matches > 0) {
+            commitSidesBefore(line);
+            commitLine(line, matches);
+            matches = 0;
+        }
+        line = holder;
+        ++matches;
+        at = matcher_->findFrom(text, at + length);
+    }
+    if (matches > 0) {
+        commitSidesBefore(line);
+        commitLine(line, matches);
+    }
+    commitSidesBefore(runEnd);
+    nextLine_ = runEnd;
+    if (openCounted_ && openLine_ < runEnd) {
+        openCounted_ = false;
+        openMatches_ = 0;
+    }
+    return text.size();
 }
 
 bool HistorySearch::scanned(const HistoryStore& store) const {

@@ -97,6 +97,10 @@ private:
     void follow(const HistoryStore& store);
     void dropBefore(LineNumber first);
     size_t countLine(const HistoryStore& store, LineNumber line, std::string& scratch) const;
+    // Counts the closed lines from nextLine_ that lie whole in one stretch of the store's
+    // bytes with one search over them all; returns the bytes covered (0: none lie so).
+    size_t countRun(const HistoryStore& store, size_t maxBytes);
+    void commitLine(LineNumber line, size_t matches);
     // Of the matching lines (the open one last): how many matches it holds.
     uint64_t matchesOf(size_t index) const;
     uint64_t matchesBefore(size_t index) const;

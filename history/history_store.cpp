@@ -6,9 +6,6 @@ namespace history {
 
 namespace {
 
-constexpr int kKindShift = 62;
-constexpr uint64_t kOffsetMask = (uint64_t(1) << kKindShift) - 1;
-
 int64_t ticksOf(Time time) { return static_cast<int64_t>(time.time_since_epoch().count()); }
 Time timeOf(int64_t ticks) { return Time(Time::duration(ticks)); }
 
@@ -94,9 +91,14 @@ ByteOffset HistoryStore::entryEnd(size_t index) const {
 }
 
 const HistoryStore::SideLine& HistoryStore::side(LineNumber number) const {
+    return *std::lower_bound(sides_.begin(), sides_.end(), number,
+                             [](const SideLine& side, LineNumber n) { return side.number < n; });
+}
+
+LineNumber HistoryStore::nextSideLine(LineNumber number) const {
     const auto found = std::lower_bound(sides_.begin(), sides_.end(), number,
                                         [](const SideLine& side, LineNumber n) { return side.number < n; });
-    return *found;
+    return found == sides_.end() ? endLine() : found->number;
 }
 
 LineInfo HistoryStore::line(LineNumber number) const {

@@ -100,6 +100,15 @@ public:
     std::string_view receivedSpan(ByteOffset from, ByteOffset to) const { return ring_.contiguous(from, to); }
     // The received line that holds the kept byte at offset.
     LineNumber lineAtOffset(ByteOffset offset) const;
+    // A kept line's line(number).kind and .offset alone: cheap enough to walk every line with.
+    LineKind kindOf(LineNumber number) const {
+        return LineKind(lines_[static_cast<size_t>(number - firstLine_)].offsetAndKind >> kKindShift);
+    }
+    // The first marker or sent line at or after number; endLine() when there is none.
+    LineNumber nextSideLine(LineNumber number) const;
+    ByteOffset lineStart(LineNumber number) const {
+        return lines_[static_cast<size_t>(number - firstLine_)].offsetAndKind & kOffsetMask;
+    }
 
     uint64_t capacity() const { return capacity_; }
     uint64_t bytesKept() const { return ring_.size() + sideBytes_; }
@@ -118,6 +127,9 @@ private:
     void dropFront();
     const SideLine& side(LineNumber number) const;
     ByteOffset entryEnd(size_t index) const;
+
+    static constexpr int kKindShift = 62;
+    static constexpr uint64_t kOffsetMask = (uint64_t(1) << kKindShift) - 1;
 
     uint64_t capacity_;
     ByteRing ring_;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <functional>
 
 #include <re2/re2.h>
 
@@ -12,26 +11,26 @@ namespace history {
 
 namespace {
 
-char foldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-struct FoldedEqual {
-    bool operator()(char a, char b) const { return foldAscii(a) == foldAscii(b); }
-};
-struct FoldedHash {
-    size_t operator()(char c) const { return static_cast<unsigned char>(foldAscii(c)); }
-};
+unsigned char foldAscii(unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c - 'A' + 'a') : c; }
 
 bool isAscii(const std::string& text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-// Plain text whose letters are ASCII, matched as they are or with A-Z folded to a-z;
+// Plain text found by Horspool's skips, matched as it is or with A-Z folded to a-z;
 // matches do not overlap.
-template <typename Equal, typename Hash>
 class PlainMatcher : public LineMatcher {
 public:
-    explicit PlainMatcher(std::string pattern)
-        : pattern_(std::move(pattern)), searcher_(pattern_.begin(), pattern_.end(), Hash(), Equal()) {}
+    PlainMatcher(const std::string& pattern, bool fold)
+        : lineFree_(pattern.find_first_of("\r\n") == std::string::npos) {
+        for (unsigned char c : pattern) pattern_.push_back(fold ? foldAscii(c) : c);
+        for (unsigned i = 0; i < 256; ++i) map_[i] = fold ? foldAscii(static_cast<unsigned char>(i)) : i;
+        skip_.fill(pattern_.size());
+        for (size_t i = 0; i + 1 < pattern_.size(); ++i) skip_[pattern_[i]] = pattern_.size() - 1 - i;
+        if (fold) {
+            for (unsigned c = 'A'; c <= 'Z'; ++c) skip_[c] = skip_[c - 'A' + 'a'];
+        }
+    }
 
     size_t count(std::string_view text) const override {
         size_t matches = 0;
@@ -41,29 +40,38 @@ public:
     void find(std::string_view text, LineNumber line, std::vector<Match>& into) const override {
         each(text, [&](size_t at) { into.push_back({line, at, at + pattern_.size()}); });
     }
+    size_t runLength() const override { return lineFree_ ? pattern_.size() : 0; }
+    size_t findFrom(std::string_view text, size_t from) const override {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+        const size_t length = pattern_.size();
+        const size_t last = length - 1;
+        for (size_t at = from; at + length <= text.size();) {
+            const unsigned char tail = bytes[at + last];
+            if (map_[tail] == pattern_[last] && matchesAt(bytes + at)) return at;
+            at += skip_[tail];
+        }
+        return std::string_view::npos;
+    }
 
 private:
     template <typename Found>
     void each(std::string_view text, Found found) const {
-        const char* at = text.data();
-        const char* end = text.data() + text.size();
-        while (static_cast<size_t>(end - at) >= pattern_.size()) {
-            const char* match = std::search(at, end, searcher_);
-            if (match == end) return;
-            found(static_cast<size_t>(match - text.data()));
-            at = match + pattern_.size();
+        for (size_t at = findFrom(text, 0); at != std::string_view::npos; at = findFrom(text, at + pattern_.size())) {
+            found(at);
         }
     }
+    bool matchesAt(const unsigned char* bytes) const {
+        for (size_t i = 0; i + 1 < pattern_.size(); ++i) {
+            if (map_[bytes[i]] != pattern_[i]) return false;
+        }
+        return true;
+    }
 
-    std::string pattern_;
-    std::boyer_moore_horspool_searcher<std::string::const_iterator, Hash, Equal> searcher_;
+    bool lineFree_;                              // no CR or LF in it
+    std::basic_string<unsigned char> pattern_;  // folded when fold_
+    std::array<unsigned char, 256> map_;        // each byte as compared
+    std::array<size_t, 256> skip_;
 };
-
-struct ExactHash {
-    size_t operator()(char c) const { return static_cast<unsigned char>(c); }
-};
-using ExactMatcher = PlainMatcher<std::equal_to<char>, ExactHash>;
-using FoldedMatcher = PlainMatcher<FoldedEqual, FoldedHash>;
 
 // A regular expression, or plain text with letters beyond ASCII folded by RE2.
 class Re2Matcher : public LineMatcher {
@@ -121,8 +129,8 @@ std::unique_ptr<LineMatcher> compileQuery(const SearchQuery& query, std::string&
     error.clear();
     if (query.pattern.empty()) return nullptr;
     if (query.regex) return compileRe2(query, error);
-    if (query.caseSensitive) return std::make_unique<ExactMatcher>(query.pattern);
-    if (isAscii(query.pattern)) return std::make_unique<FoldedMatcher>(query.pattern);
+    if (query.caseSensitive) return std::make_unique<PlainMatcher>(query.pattern, false);
+    if (isAscii(query.pattern)) return std::make_unique<PlainMatcher>(query.pattern, true);
     return compileRe2(query, error);
 }
 

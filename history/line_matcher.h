@@ -42,6 +42,12 @@ public:
     virtual size_t count(std::string_view text) const = 0;
     // Appends the matches in text to into, each as a range of text, with line set.
     virtual void find(std::string_view text, LineNumber line, std::vector<Match>& into) const = 0;
+
+    // Plain text without CR or LF may be looked for in many lines at once (the caller
+    // keeps each match within one line): runLength() is its length, 0 when it may not.
+    virtual size_t runLength() const { return 0; }
+    // The first match at or after from in text, or npos.
+    virtual size_t findFrom(std::string_view /*text*/, size_t /*from*/) const { return std::string_view::npos; }
 };
 
 // The matcher for query, or null with error set to the pattern's error text. An empty
