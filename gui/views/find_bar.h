@@ -13,6 +13,7 @@ constexpr size_t kFindPatternCapacity = 256;
 struct FindBar {
     bool open = false;
     bool focusField = false;         // the field takes the keyboard in the next frame
+    bool caretToEnd = false;         // keys typed before the field had the keyboard: the caret goes after them
     char pattern[kFindPatternCapacity] = {};
     bool matchCase = false;          // plain text and case-insensitive by default
     bool regex = false;              // the pattern is an RE2 expression

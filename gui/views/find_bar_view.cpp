@@ -1,8 +1,10 @@
 #include "gui/views/find_bar_view.h"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <chrono>
+#include <cstring>
 #include <string>
 
 #include "gui/window/monitor_window.h"
@@ -31,12 +33,48 @@ void takeKey(FullHistory& view, FindKey key) {
     }
 }
 
+// Keys typed right after Ctrl+F, in the frame the field takes the keyboard, would be
+// lost (Dear ImGui's field takes no characters as it activates): they go to the pattern,
+// and the caret after them.
+void keepEarlyTyping(FindBar& bar) {
+    ImGuiIO& io = ImGui::GetIO();
+    for (const ImWchar c : io.InputQueueCharacters) {
+        char utf8[5] = {};
+        ImTextCharToUtf8(utf8, c);
+        if (std::strlen(bar.pattern) + std::strlen(utf8) < sizeof bar.pattern) std::strcat(bar.pattern, utf8);
+        bar.caretToEnd = true;
+    }
+    io.InputQueueCharacters.resize(0);
+}
+
+// The field takes the keyboard in this very frame, as a keyboard's activation makes it,
+// whichever window had the focus.
+void activateField(ImGuiID field) {
+    ImGuiContext& g = *GImGui;
+    g.NavActivateId = field;
+    g.NavActivateFlags = ImGuiActivateFlags_PreferInput;
+}
+
+int keepCaretAtEnd(ImGuiInputTextCallbackData* data) {
+    auto* bar = static_cast<FindBar*>(data->UserData);
+    if (!bar->caretToEnd) return 0;
+    data->CursorPos = data->SelectionStart = data->SelectionEnd = data->BufTextLen;
+    bar->caretToEnd = false;
+    return 0;
+}
+
 void drawField(FullHistory& view) {
     FindBar& bar = view.find;
-    if (bar.focusField) ImGui::SetKeyboardFocusHere();
+    const ImGuiID field = ImGui::GetID("##FindField");
+    if (bar.focusField && ImGui::GetActiveID() != field) {
+        keepEarlyTyping(bar);
+        activateField(field);
+    }
     bar.focusField = false;
     ImGui::SetNextItemWidth(ImGui::GetContentRegionAvail().x * kFieldWidthShare);
-    ImGui::InputTextWithHint("##FindField", "Find", bar.pattern, sizeof bar.pattern, ImGuiInputTextFlags_EnterReturnsTrue);
+    ImGui::InputTextWithHint("##FindField", "Find", bar.pattern, sizeof bar.pattern,
+                             ImGuiInputTextFlags_EnterReturnsTrue | ImGuiInputTextFlags_CallbackAlways, keepCaretAtEnd,
+                             &bar);
     noteItem();
     const bool typing = ImGui::IsItemActive() || ImGui::IsItemDeactivatedAfterEdit() || ImGui::IsItemDeactivated();
     const ImGuiIO& io = ImGui::GetIO();

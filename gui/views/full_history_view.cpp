@@ -13,6 +13,7 @@
 #include "gui/views/hex_dump.h"
 #include "gui/views/shown_line.h"
 #include "gui/views/wrapped_rows.h"
+#include "gui/window/monitor_window.h"
 #include "serial/arrival_time.h"
 
 namespace {
@@ -168,6 +169,8 @@ TextPoint pointUnderMouse(const FullHistory& view, const Frame& frame, uint64_t 
 void takeMouse(FullHistory& view, const Frame& frame, uint64_t top) {
     const RowSpace& rows = shownRows(view);
     ImGui::SetCursorScreenPos(frame.area.Min);
+    // The new-lines button drawn over the rows takes the pointer from them.
+    ImGui::SetNextItemAllowOverlap();
     ImGui::InvisibleButton("##FullHistoryRows", frame.area.GetSize(), ImGuiButtonFlags_MouseButtonLeft);
     if (ImGui::IsMouseClicked(ImGuiMouseButton_Left)) view.focused = ImGui::IsItemHovered();
     if (rows.totalRows() == 0) return;
@@ -209,6 +212,7 @@ void drawNewLinesButton(ViewPosition& position, const ImRect& area) {
     const ImVec2 padding = ImGui::GetStyle().FramePadding;
     ImGui::SetCursorScreenPos(ImVec2(area.Max.x - size.x - padding.x * 3, area.Max.y - size.y - padding.y * 3));
     if (ImGui::SmallButton(label.c_str())) follow(position);
+    noteItem();
 }
 
 void bringCurrentIntoView(FullHistory& view, const Frame& frame) {
@@ -234,7 +238,8 @@ Frame measure(const history::HistoryStore& store, bool timestamps) {
     const float scrollbar = ImGui::GetStyle().ScrollbarSize;
     const ImRect area(from, ImVec2(from.x + std::max(1.0f, available.x - scrollbar), from.y + std::max(1.0f, available.y)));
     const float stamp = timestamps ? ImGui::CalcTextSize("00:00:00.000 ").x : 0.0f;
-    const float rowHeight = ImGui::GetTextLineHeightWithSpacing();
+    // Rows as close as the specified panel's wrapped lines.
+    const float rowHeight = ImGui::GetTextLineHeight();
     const uint64_t rows = static_cast<uint64_t>(std::max(1.0f, std::floor(area.GetHeight() / rowHeight)));
     return Frame{store, ImGui::GetFont(), ImGui::GetFontSize(), rowHeight, area, area.Min.x + stamp,
                  std::max(1.0f, area.GetWidth() - stamp), rows, timestamps};
@@ -276,13 +281,12 @@ void drawTextView(FullHistory& view, const Frame& frame, ViewMove move) {
     bringCurrentIntoView(view, frame);
     moveByKeys(view.position, rows, move, frame.rowsInSight);
     takeWheel(view.position, rows, frame.rowsInSight);
-    drawNewLinesButton(view.position, frame.area);
-    const uint64_t top = topRow(view.position, rows, frame.rowsInSight);
-    takeMouse(view, frame, top);
+    takeMouse(view, frame, topRow(view.position, rows, frame.rowsInSight));
     ImGui::PushClipRect(frame.area.Min, frame.area.Max, true);
     drawTextRows(view, frame, topRow(view.position, rows, frame.rowsInSight));
     ImGui::PopClipRect();
     drawScrollbar(view.position, rows, scrollbarBeside(frame.area), frame.rowsInSight);
+    drawNewLinesButton(view.position, frame.area);
 }
 
 void drawHexRows(const FullHistory& view, const Frame& frame, uint64_t top) {

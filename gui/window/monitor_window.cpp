@@ -117,7 +117,8 @@ void drawHistoryText(MonitorState& state) {
 void drawHistoryPanel(MonitorState& state) {
     const ImVec4 frameColour = ImGui::GetStyle().Colors[ImGuiCol_FrameBg];
     ImGui::PushStyleColor(ImGuiCol_ChildBg, backgroundsFilled() ? kPaintedBackground : frameColour);
-    // The full-history view scrolls by rows of its own.
+    // The full-history view scrolls by rows of its own, from the child's top.
+    if (state.fullHistory.on) ImGui::SetNextWindowScroll(ImVec2(0, 0));
     const ImGuiWindowFlags flags = state.fullHistory.on ? ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse
                                                         : ImGuiWindowFlags_HorizontalScrollbar;
     ImGui::BeginChild("##History", ImVec2(0, -ImGui::GetFrameHeightWithSpacing()), ImGuiChildFlags_None, flags);
