@@ -110,6 +110,10 @@ class FullHistoryTest(AdapterTestCase):
         self.session.screenshot(os.path.join(ARTIFACTS, "full_history_filter.png"))
         self.assertEqual(self.word_at(NUMBER_X, row_middle(4, bar)), b"47777")
         self.assertEqual(self.session.close(), 0)
+        self.session.stdout.finish()
+        self.session.stderr.finish()
+        self.session.process.stdout.close()
+        self.session.process.stderr.close()
 
 
 if __name__ == "__main__":

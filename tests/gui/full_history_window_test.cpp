@@ -3,6 +3,7 @@
 // new-lines button, and the selection copied.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -123,6 +124,9 @@ TEST_F(FullHistoryWindow, ScrolledAwayItStaysAndTheButtonSaysHowManyLinesWait) {
     EXPECT_EQ(historyRows().front(), held.front()) << "lines arrive below";
     const ImGuiID button = gui.historyWindow()->GetID(newLinesLabel(1234).c_str());
     ASSERT_TRUE(gui.drew(button));
+    const std::vector<std::string> rows = historyRows();
+    EXPECT_NE(std::find(rows.begin(), rows.end(), "1,234newlines\xe2\x86\x93"), rows.end())
+        << "the arrow is drawn, not the font's mark for a missing glyph";
     gui.click(button);
     gui.frames(2);
     EXPECT_EQ(historyRows().back(), "line1334");
