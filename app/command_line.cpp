@@ -2,7 +2,9 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <string_view>
 
 namespace {
@@ -47,6 +49,9 @@ std::string helpText(const int32_t* rates, size_t rateCount) {
            "  --list                  print the present ports, one a line, and exit\n"
            "  --dtr on|off            DTR after the port opens (default on)\n"
            "  --rts on|off            RTS after the port opens (default on)\n"
+           "  --scrollback SIZE       keep at most SIZE bytes of what was received, the oldest\n"
+           "                          whole lines going first: bytes, or KiB, MiB or GiB with\n"
+           "                          K, M or G (default 64M)\n"
            "  -h, --help              print this help and exit\n"
            "  -V, --version           print the version and exit\n"
            "\n"
@@ -77,6 +82,28 @@ bool parseOnOff(const std::string& text, bool& state) {
     state = text == "on";
     return true;
 }
+
+}  // namespace
+
+bool parseByteSize(const std::string& text, uint64_t& bytes) {
+    constexpr uint64_t kLargest = uint64_t(1) << 60;
+    const size_t digits = std::min(text.find_first_not_of("0123456789"), text.size());
+    if (digits == 0 || digits > 19 || text.size() > digits + 1) return false;
+    uint64_t value = std::stoull(text.substr(0, digits));
+    if (digits < text.size()) {
+        const size_t unit = std::string("KMG").find(static_cast<char>(std::toupper(static_cast<unsigned char>(text.back()))));
+        if (unit == std::string::npos) return false;
+        for (size_t i = 0; i <= unit; ++i) {
+            if (value > kLargest / 1024) return false;
+            value *= 1024;
+        }
+    }
+    if (value == 0 || value > kLargest) return false;
+    bytes = value;
+    return true;
+}
+
+namespace {
 
 CommandLineOutcome usageFailure(const std::string& what) {
     CommandLineOutcome outcome;
@@ -111,6 +138,7 @@ CommandLineOutcome parseCommandLine(int argc, const char* const* argv, const int
     std::string eol;
     std::string dtr;
     std::string rts;
+    std::string scrollback;
     CommandLine options;
     app.add_option("PORT", port);
     app.add_option("BAUD", baud);
@@ -118,6 +146,7 @@ CommandLineOutcome parseCommandLine(int argc, const char* const* argv, const int
     app.add_option("--log", options.logPath)->take_last();
     app.add_option("--dtr", dtr)->take_last();
     app.add_option("--rts", rts)->take_last();
+    app.add_option("--scrollback", scrollback)->take_last();
     app.add_flag("--timestamps", options.timestamps);
     app.add_flag("--full-history", options.fullHistory);
     app.add_flag("--list", options.list);
@@ -158,6 +187,9 @@ CommandLineOutcome parseCommandLine(int argc, const char* const* argv, const int
     if (app.count("--log") > 0 && options.logPath.empty()) return usageFailure("option --log needs a value");
     if (app.count("--dtr") > 0 && !parseOnOff(dtr, options.dtr)) return usageFailure("--dtr " + dtr + " is not on or off");
     if (app.count("--rts") > 0 && !parseOnOff(rts, options.rts)) return usageFailure("--rts " + rts + " is not on or off");
+    if (app.count("--scrollback") > 0 && !parseByteSize(scrollback, options.scrollbackBytes)) {
+        return usageFailure("--scrollback " + scrollback + " is not a size (bytes, or a number with K, M or G)");
+    }
 
     CommandLineOutcome outcome;
     outcome.run = true;

@@ -18,6 +18,7 @@ struct CommandLine {
     bool list = false;       // print the present ports and exit 0
     bool dtr = true;         // the line states applied right after the open
     bool rts = true;
+    uint64_t scrollbackBytes = 64ull << 20;  // what the history store keeps at most
 };
 
 struct CommandLineOutcome {
@@ -32,6 +33,10 @@ constexpr int kUsageErrorStatus = 2;
 
 // rates: the listed baud rates, rateCount of them.
 CommandLineOutcome parseCommandLine(int argc, const char* const* argv, const int32_t* rates, size_t rateCount);
+
+// A size as --scrollback takes it: a number of bytes, or of K, M or G (1024, 1024², 1024³)
+// with the suffix; false for anything else, 0 and sizes past 2^60 included.
+bool parseByteSize(const std::string& text, uint64_t& bytes);
 
 // "serial-monitor: <what>" and the hint to --help, both lines ended.
 std::string usageError(const std::string& what);

@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
     // that from any thread.
     const auto framePeriod = std::chrono::duration<double>(displayRefreshPeriod());
     link.setReceiveWake(glfwPostEmptyEvent, std::chrono::duration_cast<std::chrono::milliseconds>(framePeriod));
-    MonitorState state(link);
+    MonitorState state(link, command.options.scrollbackBytes);
     applyStartOptions(state, command.options);
 
     // Before the backend, which chains its callbacks to the watch's.

@@ -57,6 +57,7 @@ void HistoryStore::clear() {
     sideBytes_ = 0;
     ring_.clear();
     lastOpen_ = false;
+    frontFollowsLineFeed_ = true;
     connectOffset_ = 0;
     ++clears_;
     ++revision_;
@@ -71,6 +72,7 @@ void HistoryStore::dropToFit() {
         return;
     }
     const ByteOffset from = ring_.end() - capacity_;
+    frontFollowsLineFeed_ = false;
     ring_.dropTo(from);
     lines_.front().offsetAndKind = (from & kOffsetMask) | (uint64_t(LineKind::Received) << kKindShift);
 }
@@ -79,6 +81,8 @@ void HistoryStore::dropFront() {
     if (LineKind(lines_.front().offsetAndKind >> kKindShift) != LineKind::Received) {
         sideBytes_ -= sides_.front().text.size();
         sides_.pop_front();
+    } else if (entryEnd(0) > ring_.begin()) {
+        frontFollowsLineFeed_ = ring_.at(entryEnd(0) - 1) == '\n';
     }
     lines_.pop_front();
     ++firstLine_;

@@ -98,6 +98,10 @@ public:
     void readReceived(ByteOffset from, ByteOffset to, std::string& into) const;
     // The bytes from `from` on in one block, up to `to` (for the hex view's rows).
     std::string_view receivedSpan(ByteOffset from, ByteOffset to) const { return ring_.contiguous(from, to); }
+    // Whether the oldest received byte kept is the first after a line feed (or since the
+    // clear): false once the ring has dropped a line that a marker cut short, or the front
+    // of a line alone over the capacity.
+    bool frontFollowsLineFeed() const { return frontFollowsLineFeed_; }
     // The received line that holds the kept byte at offset.
     LineNumber lineAtOffset(ByteOffset offset) const;
     // A kept line's line(number).kind and .offset alone: cheap enough to walk every line with.
@@ -147,6 +151,7 @@ private:
     uint64_t sideBytes_ = 0;
     LineNumber firstLine_ = 0;
     bool lastOpen_ = false;  // the last line is a received line without its LF
+    bool frontFollowsLineFeed_ = true;
     ByteOffset connectOffset_ = 0;
     uint64_t revision_ = 0;
     uint64_t clears_ = 0;

@@ -70,7 +70,7 @@ void useSerial::connect(std::string name, int baudRate) {
     if (!configureOpenPort(port, name, baudRate)) return;
     applyModemLines(port);
     baudRate_ = baudRate;
-    handover_.clearCapture();
+    handover_.tell(LinkEvent::Connected, name, baudRate, arrivalClock_());
     handover_.publish({true, false, port, name});
     consoleLine(std::cerr, "useSerial:: Successfully connected to ", name);
     platform_.purge(port);
@@ -83,7 +83,6 @@ void useSerial::connectWhenPresent(std::string name, int baudRate) {
     stopReader();
     portName_ = name;
     baudRate_ = baudRate;
-    handover_.clearCapture();
     handover_.publish({true, true, serial::kNoPort, name});
     consoleLine(std::cout, "useSerial:: Waiting for ", name, " to be plugged in");
     startReader(serial::kNoPort);
@@ -125,7 +124,7 @@ void useSerial::stopReader() {
 
 bool useSerial::closeHeldPort() {
     stopReader();
-    handover_.flushLog();
+    log_.flush();
     const LinkSnapshot state = handover_.snapshot();
     handover_.publish({});
     return state.port == serial::kNoPort || platform_.close(state.port);
@@ -143,7 +142,9 @@ void useSerial::disconnect() {
     }
     // Even a failed close leaves no usable port behind, so the link counts as closed
     // either way and the user can connect again.
-    if (closeHeldPort()) {
+    const bool closed = closeHeldPort();
+    handover_.tell(LinkEvent::Disconnected, state.portName, baudRate_, arrivalClock_());
+    if (closed) {
         consoleLine(std::cout, "useSerial:: Successfully disconnected from ", state.portName);
     } else {
         consoleLine(std::cout, "Error closing serial port: ", platform_.lastErrorCode());

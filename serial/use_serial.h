@@ -17,6 +17,7 @@
 
 #include "serial/arrival_time.h"
 #include "serial/link_handover.h"
+#include "serial/link_log.h"
 #include "serial/serial_platform.h"
 
 struct SerialSettings {
@@ -67,7 +68,8 @@ public:
 
     // What the window shows of the link.
     LinkSnapshot snapshot() const { return handover_.snapshot(); }
-    // Moves what the reader has received into `into`, emptied first.
+    // Moves what the reader has received into `into`, emptied first, with what the link
+    // did meanwhile: each connect, unplug, reconnect and disconnect in its place.
     void takeReceived(ReceivedBytes& into) { handover_.take(into); }
     // Called by the reader once bytes wait for the window, at most once until the
     // window takes them and at most once per interval: the frame loop's wake-up.
@@ -76,19 +78,14 @@ public:
     }
 
     // The log file of every byte received, kept across disconnects and reconnects;
-    // its start and end are told on the console (receive_log.h).
+    // its start and end are told on the console (receive_log.h). The reader writes it.
     bool startLog(const std::filesystem::path& path, bool timestamps, std::string& reason) {
-        return handover_.startLog(path, timestamps, reason);
+        return log_.start(path, timestamps, reason);
     }
-    void stopLog() { handover_.stopLog(); }
-    bool logging() const { return handover_.logging(); }
-    std::filesystem::path logPath() const { return handover_.logPath(); }
-    void setLogTimestamps(bool on) { handover_.setLogTimestamps(on); }
-
-    // The newest received bytes exactly, with their arrival times; counted from the
-    // connect or the last clearCapture.
-    serial::CaptureSpan captured(size_t count) const { return handover_.captured(count); }
-    void clearCapture() { handover_.clearCapture(); }
+    void stopLog() { log_.stop(); }
+    bool logging() const { return log_.logging(); }
+    std::filesystem::path logPath() const { return log_.path(); }
+    void setLogTimestamps(bool on) { log_.setTimestamps(on); }
 
     // The chosen states of DTR and RTS (both on, as the system sets them at open):
     // applied at once to the open port, and after every connect and reconnect. A
@@ -149,6 +146,7 @@ private:
     std::string portName_;  // written only while no reader runs
     int baudRate_ = 0;
     LinkHandover handover_;
+    LinkLog log_;
     // Held by a write for as long as it uses the port, and by the reader while it
     // closes or replaces the port, so that no write runs on a closed descriptor.
     std::mutex portUse_;

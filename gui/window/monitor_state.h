@@ -6,15 +6,16 @@
 #include <string>
 
 #include "gui/views/full_history.h"
+#include "gui/views/hex_dump.h"
 #include "gui/views/history_times.h"
 #include "history/history_store.h"
-#include "serial/raw_capture.h"
 #include "serial/use_serial.h"
 
 constexpr uint32_t kTextCapacity = 1024;  // history, input and send texts, terminator included
 
 struct MonitorState {
-    explicit MonitorState(useSerial& link) : monitorSerial(link) {}
+    explicit MonitorState(useSerial& link, uint64_t scrollbackBytes = history::kDefaultCapacity)
+        : historyStore(scrollbackBytes), monitorSerial(link) {}
 
     // Connection controls
     int32_t selectedPort = -1;  // index into com_ports_list, -1: no port chosen
@@ -32,17 +33,18 @@ struct MonitorState {
     // when the panel began, did not reach: a second build shows them at once.
     bool historyViewBehind = false;
     ReceivedBytes received;        // what the receive step took last, kept for its storage
-    HistoryTimes historyTimes{34};  // when each line of the text arrived; the initial line has no time
+    // Every byte received since the start or "Clear", with its lines' times and the link's
+    // markers: what timestamps, the hex view and find read.
+    history::HistoryStore historyStore;
+    HistoryTimes historyTimes{34};  // finds each line of the text in the store; the initial line has no time
 
     // The history's menu
     bool showTimestamps = false;  // the history's lines (and the log's) after their arrival times
-    bool hexView = false;         // the raw capture as a hex dump instead of the text
-    serial::CaptureSpan hexSpan;  // what the hex view shows: the capture's newest bytes, held while scrolled up
+    bool hexView = false;         // the received bytes as a hex dump instead of the text
+    HexSpan hexSpan;              // what the hex view shows: the newest bytes, held while scrolled up
     bool viewSwitched = false;    // the other view was chosen: it starts at its end
 
-    // Everything received since the connect or "Clear", and the view of all of it that
-    // "Full history" shows in the panel's place.
-    history::HistoryStore historyStore;
+    // The view of the whole store that "Full history" shows in the panel's place.
     FullHistory fullHistory;
 
     // Send line

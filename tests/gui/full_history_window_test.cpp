@@ -43,7 +43,9 @@ TEST_F(FullHistoryWindow, FullHistoryShowsTheWholeStoreAndOffThePanelIsAsSpecifi
     EXPECT_EQ(checked(), (std::vector<std::string>{"Full history", "DTR", "RTS"}));
     gui.pressWithCtrl(ImGuiKey_Home);
     rows = historyRows();
-    EXPECT_EQ(rows.front(), "line1") << "the store has every line, the first too";
+    EXPECT_EQ(rows.front(), "\xe2\x94\x80\xe2\x94\x80" "connectedtoCOM1at9600\xe2\x94\x80\xe2\x94\x80")
+        << "the store has every line since the connect, its marker first";
+    EXPECT_EQ(rows[1], "line1");
     choose("Full history");
     gui.frames(2);
     rows = historyRows();
@@ -140,16 +142,17 @@ TEST_F(FullHistoryWindow, ADragSelectsCtrlCCopiesItAndCtrlASelectsAll) {
     const ImRect panel = gui.historyWindow()->Rect();
     const float rowHeight = ImGui::GetTextLineHeight();
     const float charWidth = ImGui::CalcTextSize("x").x;
-    // All five lines and their rows fit: line 1 is the first row.
-    gui.moveTo(ImVec2(panel.Min.x + charWidth * 5 + 1, panel.Min.y + rowHeight * 0.5f));
+    // All five lines fit: the connect's marker is the first row, line 1 the second.
+    gui.moveTo(ImVec2(panel.Min.x + charWidth * 5 + 1, panel.Min.y + rowHeight * 1.5f));
     gui.press();
-    gui.moveTo(ImVec2(panel.Min.x + charWidth * 4 + 1, panel.Min.y + rowHeight * 2.5f));
+    gui.moveTo(ImVec2(panel.Min.x + charWidth * 4 + 1, panel.Min.y + rowHeight * 3.5f));
     gui.release();
     gui.pressWithCtrl(ImGuiKey_C);
     EXPECT_EQ(clipboard, "1\nline 2\nline");
     gui.pressWithCtrl(ImGuiKey_A);
     choose("Copy history");
-    EXPECT_EQ(clipboard, "line 1\nline 2\nline 3\nline 4\nline 5\n");
+    EXPECT_EQ(clipboard, "\xe2\x94\x80\xe2\x94\x80 connected to COM1 at 9600 \xe2\x94\x80\xe2\x94\x80\n"
+                         "line 1\nline 2\nline 3\nline 4\nline 5\n");
 }
 
 }  // namespace

@@ -206,6 +206,7 @@ void expectNewestOfModel(const HistoryStore& store, const std::vector<ModelLine>
     }
     ASSERT_EQ(store.endOffset(), received.size());
     ASSERT_EQ(receivedBytes(store), received.substr(store.firstOffset()));
+    ASSERT_EQ(store.frontFollowsLineFeed(), store.firstOffset() == 0 || received[store.firstOffset() - 1] == '\n');
     ASSERT_LE(store.memoryBytes(), store.bytesKept() + 16 * store.lineCount() + 2 * 64 +
                                        store.lineCount() * (sizeof(std::string) + 64));
 }

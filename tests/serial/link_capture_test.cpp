@@ -1,10 +1,17 @@
-// What the link keeps of the bytes its reader takes (the raw capture, the log file,
-// the arrival times), and the modem lines it sets, against the scripted platform.
+// What the link hands over of the bytes its reader takes (with their arrival times and
+// the link's events among them) and what it logs, and the modem lines it sets, against
+// the scripted platform.
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -42,28 +49,49 @@ protected:
     useSerial link{fake, SerialSettings(), [] { return kArrival; }};
 };
 
-TEST_F(LinkCapture, TheCaptureKeepsEveryByteWithItsArrivalAndCountsFromTheConnect) {
+struct Told {
+    LinkEvent event;
+    std::string portName;
+    int32_t baudRate;
+    size_t beforeChunk;
+    bool operator==(const Told& other) const {
+        return event == other.event && portName == other.portName && baudRate == other.baudRate &&
+               beforeChunk == other.beforeChunk;
+    }
+};
+
+std::vector<Told> told(const ReceivedBytes& taken) {
+    std::vector<Told> events;
+    for (const LinkEventNote& note : taken.events) {
+        EXPECT_EQ(note.at, kArrival) << "the link's clock";
+        events.push_back({note.event, note.portName, note.baudRate, note.beforeChunk});
+    }
+    return events;
+}
+
+TEST_F(LinkCapture, EveryByteComesWithItsArrivalAndTheConnectsAndDisconnectsInTheirPlaces) {
     connect();
     const std::string bytes("\0\x01\xff\r\n", 5);
     receive(bytes);
-    serial::CaptureSpan span = link.captured(64);
-    EXPECT_EQ(span.bytes, bytes);
-    EXPECT_EQ(span.firstOffset, 0u);
-    EXPECT_EQ(span.arrivalOf(0), kArrival);
     ReceivedBytes taken;
     link.takeReceived(taken);
     ASSERT_EQ(taken.chunks.size(), 1u);
+    EXPECT_EQ(taken.chunks[0].bytes, bytes);
     EXPECT_EQ(taken.chunks[0].arrived, kArrival) << "the time the reader took, not the window's";
+    EXPECT_EQ(told(taken), (std::vector<Told>{{LinkEvent::Connected, "COM3", 9600, 0}}));
 
+    receive("last");
     {
         ConsoleCapture quiet;
         link.disconnect();
     }
-    connect();
+    test_support::connectQuietly(link, "COM3", 115200);
     receive("new");
-    span = link.captured(64);
-    EXPECT_EQ(span.bytes, "new");
-    EXPECT_EQ(span.firstOffset, 0u) << "a connect starts the count again";
+    link.takeReceived(taken);
+    ASSERT_EQ(taken.chunks.size(), 2u);
+    EXPECT_EQ(taken.chunks[1].bytes, "new");
+    EXPECT_EQ(told(taken), (std::vector<Told>{{LinkEvent::Disconnected, "COM3", 9600, 1},
+                                              {LinkEvent::Connected, "COM3", 115200, 1}}));
 }
 
 TEST_F(LinkCapture, TheLogHoldsEveryByteExactlyAcrossADisconnectAndIsFlushedByIt) {
@@ -93,6 +121,51 @@ TEST_F(LinkCapture, TheLogHoldsEveryByteExactlyAcrossADisconnectAndIsFlushedByIt
     }
     EXPECT_EQ(fileContents(path), "kept\n" + first + "more\n");
     EXPECT_FALSE(link.logging());
+}
+
+// A log on a pipe that nobody reads stands for a disk that cannot keep up: the reader
+// waits in its write, and the window must not wait with it.
+TEST_F(LinkCapture, ALogThatCannotKeepUpHoldsUpTheReaderAlone) {
+    test_support::TempDir dir;
+    const std::string path = dir.path() + "/slow.log";
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    const int drain = open(path.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(drain, 0);
+    ConsoleCapture console;
+    std::string reason;
+    ASSERT_TRUE(link.startLog(path, false, reason)) << reason;
+    connect();
+    const std::string bytes(1 << 20, 'x');  // far more than the pipe and the log's buffer hold
+    fake.queueInput(bytes);
+    // Until the pipe is full and the reader waits in its write.
+    const int capacity = fcntl(drain, F_GETPIPE_SZ);
+    for (int waiting = 0; waiting < capacity; std::this_thread::sleep_for(std::chrono::milliseconds(1))) {
+        ASSERT_EQ(ioctl(drain, FIONREAD, &waiting), 0);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+
+    auto window = std::async(std::launch::async, [this] {
+        ReceivedBytes taken;
+        link.takeReceived(taken);
+        link.setLogTimestamps(true);
+        return link.logging() && link.logPath().filename() == "slow.log";
+    });
+    const bool answered = window.wait_for(std::chrono::seconds(2)) == std::future_status::ready;
+
+    auto stop = std::async(std::launch::async, [this] {
+        EXPECT_TRUE(fake.waitUntilReaderParked());
+        link.stopLog();
+    });
+    ASSERT_EQ(fcntl(drain, F_SETFL, 0), 0);
+    std::string logged;
+    char piece[65536];
+    for (ssize_t got; (got = read(drain, piece, sizeof piece)) > 0;) logged.append(piece, static_cast<size_t>(got));
+    close(drain);
+    stop.get();
+    EXPECT_TRUE(answered) << "the window waited for the log";
+    EXPECT_TRUE(window.get());
+    EXPECT_EQ(logged.size(), bytes.size());
+    EXPECT_EQ(test_support::takeAll(fake, link), bytes);
 }
 
 TEST_F(LinkCapture, ChosenLinesAreSetRightAfterTheOpenBeforeThePurge) {
@@ -139,7 +212,7 @@ TEST_F(LinkCapture, AFailedLineCallIsOneLineWithItsCodeAndTheLinkGoesOn) {
     }
     EXPECT_TRUE(link.snapshot().connected);
     receive("still reading");
-    EXPECT_EQ(link.captured(64).bytes, "still reading");
+    EXPECT_EQ(test_support::takeAll(fake, link), "still reading");
 }
 
 TEST_F(LinkCapture, TheChosenLinesComeBackAfterAReconnect) {
@@ -157,6 +230,11 @@ TEST_F(LinkCapture, TheChosenLinesComeBackAfterAReconnect) {
     fake.advanceClock(500);
     ASSERT_TRUE(fake.waitUntilReaderParked());
     ASSERT_NE(link.snapshot().port, serial::kNoPort);
+    ReceivedBytes taken;
+    link.takeReceived(taken);
+    EXPECT_EQ(told(taken), (std::vector<Told>{{LinkEvent::Connected, "COM3", 9600, 0},
+                                              {LinkEvent::Unplugged, "COM3", 9600, 0},
+                                              {LinkEvent::Reconnected, "COM3", 9600, 0}}));
     const Lines lines = fake.modemLines();
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_FALSE(lines[1].dtr);
