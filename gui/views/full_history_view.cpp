@@ -55,14 +55,27 @@ const LineRows& lineRows(const Frame& frame, history::LineNumber line, LineRows&
     return cache;
 }
 
+// The widest glyph but the tab's, at the frame's size.
+float widestAdvance(const Frame& frame) {
+    float widest = frame.font->FallbackAdvanceX;
+    for (int c = 0; c < frame.font->IndexAdvanceX.Size; ++c) {
+        if (c != '\t') widest = std::max(widest, frame.font->IndexAdvanceX[c]);
+    }
+    return widest * frame.fontSize / frame.font->FontSize;
+}
+
 RowCounter rowCounter(const Frame& frame) {
-    const float widest = frame.font->FallbackAdvanceX > 0 ? frame.fontSize / frame.font->FontSize * 8.0f : 8.0f;
     const float width = frame.textWidth;
     ImFont* font = frame.font;
     const float size = frame.fontSize;
-    return [=](const history::HistoryStore& store, history::LineNumber line) -> uint64_t {
-        // Most lines are short: one that cannot reach the width is one row, unmeasured.
-        if (static_cast<float>(store.line(line).length) * widest * 2.0f <= width) return 1;
+    return [=, widest = -1.0f, scratch = std::string()](const history::HistoryStore& store,
+                                                         history::LineNumber line) mutable -> uint64_t {
+        if (widest < 0) widest = widestAdvance(frame);
+        // Most lines are short: one that cannot reach the width, a byte a glyph at most, is one
+        // row without measuring.
+        const std::string_view bytes = store.lineView(line, scratch);
+        const bool fits = static_cast<float>(bytes.size()) * widest <= width;
+        if (fits && bytes.find('\t') == std::string_view::npos) return 1;
         return wrapRowCount(*font, size, shownLineText(store, line), width);
     };
 }
@@ -132,7 +145,9 @@ ImU32 lineColour(const history::HistoryStore& store, history::LineNumber line) {
 
 void drawTextRows(const FullHistory& view, const Frame& frame, uint64_t top) {
     const RowSpace& rows = shownRows(view);
-    const uint64_t end = std::min(rows.totalRows(), top + frame.rowsInSight + 1);
+    // Only whole rows: the child's own clipping then suffices, and no clip rectangle of
+    // ours splits the frame's draw commands.
+    const uint64_t end = std::min(rows.totalRows(), top + frame.rowsInSight);
     ImDrawList* drawList = ImGui::GetWindowDrawList();
     LineRows cache;
     for (uint64_t row = top; row < end; ++row) {
@@ -282,15 +297,13 @@ void drawTextView(FullHistory& view, const Frame& frame, ViewMove move) {
     moveByKeys(view.position, rows, move, frame.rowsInSight);
     takeWheel(view.position, rows, frame.rowsInSight);
     takeMouse(view, frame, topRow(view.position, rows, frame.rowsInSight));
-    ImGui::PushClipRect(frame.area.Min, frame.area.Max, true);
     drawTextRows(view, frame, topRow(view.position, rows, frame.rowsInSight));
-    ImGui::PopClipRect();
     drawScrollbar(view.position, rows, scrollbarBeside(frame.area), frame.rowsInSight);
     drawNewLinesButton(view.position, frame.area);
 }
 
 void drawHexRows(const FullHistory& view, const Frame& frame, uint64_t top) {
-    const uint64_t end = std::min(view.hexRows.totalRows(), top + frame.rowsInSight + 1);
+    const uint64_t end = std::min(view.hexRows.totalRows(), top + frame.rowsInSight);
     ImDrawList* drawList = ImGui::GetWindowDrawList();
     for (uint64_t row = top; row < end; ++row) {
         const std::string text = hexRowText(frame.store, view.hexRows.placeOf(row).entry, frame.timestamps);
@@ -306,9 +319,7 @@ void drawHexView(FullHistory& view, const Frame& frame, ViewMove move) {
     if (view.hexRows.endEntry() > before) noteArrived(view.hexPosition, view.hexRows.endEntry() - before);
     moveByKeys(view.hexPosition, view.hexRows, move, frame.rowsInSight);
     takeWheel(view.hexPosition, view.hexRows, frame.rowsInSight);
-    ImGui::PushClipRect(frame.area.Min, frame.area.Max, true);
     drawHexRows(view, frame, topRow(view.hexPosition, view.hexRows, frame.rowsInSight));
-    ImGui::PopClipRect();
     drawScrollbar(view.hexPosition, view.hexRows, scrollbarBeside(frame.area), frame.rowsInSight);
 }
 
