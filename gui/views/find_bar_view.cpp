@@ -79,8 +79,9 @@ void drawField(FullHistory& view) {
     const bool typing = ImGui::IsItemActive() || ImGui::IsItemDeactivatedAfterEdit() || ImGui::IsItemDeactivated();
     const ImGuiIO& io = ImGui::GetIO();
     const bool enter = ImGui::IsKeyPressed(ImGuiKey_Enter, true) || ImGui::IsKeyPressed(ImGuiKey_KeypadEnter, true);
-    const FindKey key = findKey(typing && enter, ImGui::IsKeyPressed(ImGuiKey_F3, true),
-                                typing && ImGui::IsKeyPressed(ImGuiKey_Escape, false), io.KeyShift);
+    // Escape closes the bar from its field or from anywhere no other field is typed in.
+    const bool escape = (typing || !io.WantTextInput) && ImGui::IsKeyPressed(ImGuiKey_Escape, false);
+    const FindKey key = findKey(typing && enter, ImGui::IsKeyPressed(ImGuiKey_F3, true), escape, io.KeyShift);
     // Enter leaves the field; the bar keeps it so that Enter goes on stepping.
     if (typing && enter) bar.focusField = true;
     takeKey(view, key);

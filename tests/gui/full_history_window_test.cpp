@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -153,6 +154,23 @@ TEST_F(FullHistoryWindow, ADragSelectsCtrlCCopiesItAndCtrlASelectsAll) {
     choose("Copy history");
     EXPECT_EQ(clipboard, "\xe2\x94\x80\xe2\x94\x80 connected to COM1 at 9600 \xe2\x94\x80\xe2\x94\x80\n"
                          "line 1\nline 2\nline 3\nline 4\nline 5\n");
+}
+
+TEST_F(FullHistoryWindow, ViewAsHexShowsTheWholeStoreAsTheDumpWithItsOffsets) {
+    receiveLines(1, 3000);  // 32 KiB: more than a screenful of rows
+    choose("Full history");
+    choose("View as hex");
+    gui.frames(2);
+    std::vector<std::string> rows = historyRows();
+    ASSERT_FALSE(rows.empty());
+    const uint64_t end = state.historyStore.endOffset();
+    char lastOffset[24];
+    std::snprintf(lastOffset, sizeof lastOffset, "%08llx", static_cast<unsigned long long>((end - 1) / 16 * 16));
+    EXPECT_EQ(rows.back().substr(0, 8), lastOffset) << "it follows the end";
+    gui.pressWithCtrl(ImGuiKey_Home);
+    EXPECT_EQ(historyRows().front().substr(0, 8), "00000000") << "the first byte since the connect is there";
+    choose("Copy history");
+    EXPECT_EQ(std::count(clipboard.begin(), clipboard.end(), '\n'), static_cast<long>((end + 15) / 16));
 }
 
 }  // namespace
