@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include "history/history_search.h"
@@ -37,6 +38,15 @@ void describe(const history::HistoryStore& store) {
     std::printf("store: %llu bytes kept in %zu lines (capacity %llu)\n",
                 static_cast<unsigned long long>(store.bytesKept()), store.lineCount(),
                 static_cast<unsigned long long>(store.capacity()));
+}
+
+// The process's resident memory, from /proc (0 where there is none).
+double residentBytes() {
+    std::ifstream statm("/proc/self/statm");
+    double pages = 0;
+    double resident = 0;
+    statm >> pages >> resident;
+    return resident * 4096;
 }
 
 double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
@@ -76,11 +86,35 @@ int main(int argc, char** argv) {
     describe(shortLines);
     countInSteps(shortLines, {"warning", false, false}, "plain text, case folded");
 
+    // A device that sends no line feed: one open line fills the store.
+    history::HistoryStore oneLine(capacity);
+    const std::string read = std::string(4090, 'x') + "WARNING";
+    while (oneLine.bytesKept() + read.size() <= oneLine.capacity()) oneLine.appendReceived(read, history::Time{});
+    describe(oneLine);
+    countInSteps(oneLine, {"warning", false, false}, "plain text, one open line");
+    history::HistorySearch following;
+    following.setQuery({"warning", false, false});
+    while (!following.step(oneLine)) {
+    }
+    Clock::duration longest{};
+    for (int more = 0; more < 1000; ++more) {
+        oneLine.appendReceived(read, history::Time{});
+        const auto stepStarted = Clock::now();
+        following.step(oneLine);
+        longest = std::max(longest, Clock::now() - stepStarted);
+    }
+    std::printf("%-34s %8llu matches  the ring cutting the line, 1000 reads of 4 KiB: longest step %5.2f ms\n",
+                "  then as it grows", static_cast<unsigned long long>(following.matchCount()), ms(longest));
+
+    const double residentBefore = residentBytes();
     history::HistoryStore million(capacity);
     fill(million, 1000000);
+    const double lines = static_cast<double>(million.lineCount());
     const double kept = static_cast<double>(million.bytesKept());
     const double memory = static_cast<double>(million.memoryBytes());
-    std::printf("memory: %zu lines, %.0f bytes kept, %.0f bytes held: %.1f bytes a line beyond the bytes\n",
-                million.lineCount(), kept, memory, (memory - kept) / static_cast<double>(million.lineCount()));
+    const double resident = residentBytes() - residentBefore;
+    std::printf("memory: %zu lines, %.0f bytes kept; the store counts %.0f bytes held (%.1f a line beyond the "
+                "bytes), the process grew by %.0f (%.1f a line)\n",
+                million.lineCount(), kept, memory, (memory - kept) / lines, resident, (resident - kept) / lines);
     return 0;
 }

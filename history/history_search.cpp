@@ -15,10 +15,25 @@ std::string_view matchedText(const HistoryStore& store, LineNumber line, std::st
     return text;
 }
 
+// Where a closed received line's text ends: before its LF or CR LF.
+ByteOffset textEnd(const HistoryStore& store, const LineInfo& info) {
+    ByteOffset end = info.offset + info.length;
+    std::string last;
+    store.readReceived(end >= info.offset + 2 ? end - 2 : info.offset, end, last);
+    if (!last.empty() && last.back() == '\n') {
+        --end;
+        last.pop_back();
+        if (!last.empty() && last.back() == '\r') --end;
+    }
+    return end;
+}
+
 // Between clock reads, a step scans about this many bytes.
 constexpr size_t kBytesBetweenClockReads = 64 * 1024;
 // A run searched at once is at most this long.
 constexpr size_t kRunBytes = 64 * 1024;
+// A long line is searched in slices of this many bytes.
+constexpr size_t kSliceBytes = 256 * 1024;
 
 // The last line of [from, to) that starts at or before offset (from does): galloping
 // from the line of the last match, since the next is mostly a few lines on.
@@ -69,9 +84,15 @@ void HistorySearch::restart() {
     droppedMatches_ = 0;
     nextLine_ = 0;
     started_ = false;
+    forgetOpenLine();
+    current_.reset();
+}
+
+void HistorySearch::forgetOpenLine() {
     openCounted_ = false;
     openMatches_ = 0;
-    current_.reset();
+    longLine_ = false;
+    longStarts_.clear();
 }
 
 void HistorySearch::follow(const HistoryStore& store) {
@@ -90,10 +111,7 @@ void HistorySearch::dropBefore(LineNumber first) {
         droppedMatches_ = lines_.front().matchesThrough;
         lines_.pop_front();
     }
-    if (openCounted_ && openLine_ < first) {
-        openCounted_ = false;
-        openMatches_ = 0;
-    }
+    if ((openCounted_ || longLine_) && openLine_ < first) forgetOpenLine();
     if (current_ && current_->line < first) current_.reset();
 }
 
@@ -116,13 +134,19 @@ bool HistorySearch::step(const HistoryStore& store, const SearchBudget& budget) 
             sinceClock = 0;
             if (std::chrono::steady_clock::now() - started >= budget.maxTime) return false;
         }
+        const size_t left = bytes < budget.maxBytes ? budget.maxBytes - bytes : 0;
         if (info.kind == LineKind::Received && matcher_->runLength() > 0) {
-            const size_t run = countRun(store, bytes < budget.maxBytes ? budget.maxBytes - bytes : 0);
+            const size_t run = countRun(store, left);
             if (run > 0) {
                 bytes += run;
                 sinceClock += run;
                 continue;
             }
+            if (!scanLongLine(store, nextLine_, textEnd(store, info), left, started + budget.maxTime)) return false;
+            commitLine(nextLine_, longStarts_.size());
+            bytes += info.length;
+            sinceClock += info.length;
+            continue;
         }
         commitLine(nextLine_, countLine(store, nextLine_, scratch_));
         bytes += info.length;
@@ -130,8 +154,15 @@ bool HistorySearch::step(const HistoryStore& store, const SearchBudget& budget) 
     }
     if (nextLine_ < store.endLine() && !(openCounted_ && openLine_ == nextLine_ && openRevision_ == store.revision())) {
         if (bytes > 0 && bytes >= budget.maxBytes) return false;
+        if (matcher_->runLength() > 0) {
+            if (!scanLongLine(store, nextLine_, store.endOffset(), budget.maxBytes - bytes, started + budget.maxTime)) {
+                return false;
+            }
+            openMatches_ = longStarts_.size();
+        } else {
+            openMatches_ = countLine(store, nextLine_, scratch_);
+        }
         openLine_ = nextLine_;
-        openMatches_ = countLine(store, nextLine_, scratch_);
         openRevision_ = store.revision();
         openCounted_ = true;
     }
@@ -144,10 +175,7 @@ void HistorySearch::commitLine(LineNumber line, size_t matches) {
         counted_ += matches;
         lines_.push_back({line, counted_});
     }
-    if (openCounted_ && openLine_ == line) {
-        openCounted_ = false;
-        openMatches_ = 0;
-    }
+    if ((openCounted_ || longLine_) && openLine_ == line) forgetOpenLine();
     nextLine_ = line + 1;
 }
 
@@ -195,11 +223,40 @@ size_t HistorySearch::countRun(const HistoryStore& store, size_t maxBytes) {
     }
     commitSidesBefore(runEnd);
     nextLine_ = runEnd;
-    if (openCounted_ && openLine_ < runEnd) {
-        openCounted_ = false;
-        openMatches_ = 0;
-    }
+    if ((openCounted_ || longLine_) && openLine_ < runEnd) forgetOpenLine();
     return text.size();
+}
+
+bool HistorySearch::scanLongLine(const HistoryStore& store, LineNumber line, ByteOffset textEnd, size_t maxBytes,
+                                 std::chrono::steady_clock::time_point deadline) {
+    const ByteOffset start = store.lineStart(line);
+    if (!longLine_ || openLine_ != line) {
+        forgetOpenLine();
+        longLine_ = true;
+        openLine_ = line;
+        longScanFrom_ = start;
+    }
+    // A line alone over the store's capacity loses its oldest bytes, and their matches.
+    while (!longStarts_.empty() && longStarts_.front() < start) longStarts_.pop_front();
+    longScanFrom_ = std::max(longScanFrom_, start);
+    const size_t length = matcher_->runLength();
+    for (size_t scanned = 0;;) {
+        const ByteOffset sliceEnd = std::min<ByteOffset>(textEnd, longScanFrom_ + std::max(kSliceBytes, 2 * length));
+        if (sliceEnd < longScanFrom_ + length) return true;  // too short for another match
+        scratch_.clear();
+        store.readReceived(longScanFrom_, sliceEnd, scratch_);
+        size_t resume = 0;
+        for (size_t at = matcher_->findFrom(scratch_, 0); at != std::string_view::npos;
+             at = matcher_->findFrom(scratch_, at + length)) {
+            longStarts_.push_back(longScanFrom_ + at);
+            resume = at + length;
+        }
+        // Past the last match, none starts where the rest is too short to hold one.
+        scanned += static_cast<size_t>(sliceEnd - longScanFrom_);
+        longScanFrom_ = std::max(longScanFrom_ + resume, sliceEnd - length + 1);
+        if (sliceEnd == textEnd) return true;
+        if (scanned >= maxBytes || std::chrono::steady_clock::now() >= deadline) return false;
+    }
 }
 
 bool HistorySearch::scanned(const HistoryStore& store) const {

@@ -16,7 +16,9 @@
 //
 // Matches never cross lines (a received line's LF is not matched: a pattern is one line
 // of text). Plain text matches do not overlap; a regular expression's `^` and `$` are the
-// line's ends. The newest line, while open, is counted again as it grows.
+// line's ends. The newest line, while open, is counted again as it grows: plain text only in
+// the bytes that came since, so that a device that sends no line feed costs a step only its
+// new bytes; a regular expression in the whole line.
 #pragma once
 
 #include <chrono>
@@ -101,6 +103,12 @@ private:
     // bytes with one search over them all; returns the bytes covered (0: none lie so).
     size_t countRun(const HistoryStore& store, size_t maxBytes);
     void commitLine(LineNumber line, size_t matches);
+    // Plain text in a received line too long for a run, or open and growing: scans on from
+    // where the last scan ended, in slices, up to textEnd, or until about maxBytes are
+    // scanned or the deadline has passed; true once at textEnd.
+    bool scanLongLine(const HistoryStore& store, LineNumber line, ByteOffset textEnd, size_t maxBytes,
+                      std::chrono::steady_clock::time_point deadline);
+    void forgetOpenLine();
     // Of the matching lines (the open one last): how many matches it holds.
     uint64_t matchesOf(size_t index) const;
     uint64_t matchesBefore(size_t index) const;
@@ -120,6 +128,10 @@ private:
     uint64_t openRevision_ = 0;  // the store's revision when it was counted
     bool openCounted_ = false;
     uint64_t openMatches_ = 0;
+    // Plain text in openLine_ (open, or too long for a run) as far as it is scanned.
+    bool longLine_ = false;
+    std::deque<ByteOffset> longStarts_;  // where its matches start
+    ByteOffset longScanFrom_ = 0;        // where the next match may start
     std::optional<MatchPosition> current_;
     std::string scratch_;
 };

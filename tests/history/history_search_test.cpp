@@ -306,4 +306,32 @@ TEST(HistorySearch, PlainTextInRunsAgreesWithLineByLine) {
     }
 }
 
+// A device that sends no line feed: the open line grows, and the ring cuts its front once
+// it is alone over the capacity; what is counted as it grows is what a count from scratch finds.
+TEST(HistorySearch, AnOpenLineThatNeverEndsIsCountedAsItGrows) {
+    std::mt19937 random(7);
+    HistoryStore store(3000, 64);
+    HistorySearch growing;
+    growing.setQuery(exact("abab"));
+    for (int step = 0; step < 400; ++step) {
+        std::string read(random() % 40, 'a');
+        for (char& byte : read) byte = "abx"[random() % 3];
+        store.appendReceived(read, at(step));
+        ASSERT_TRUE(growing.step(store));
+        HistorySearch fresh;
+        fresh.setQuery(regex("abab", true));
+        fresh.step(store);
+        ASSERT_EQ(growing.matchCount(), fresh.matchCount()) << "step " << step;
+    }
+    EXPECT_EQ(store.lineCount(), 1u);
+    EXPECT_GT(store.firstOffset(), 0u) << "the ring has cut the line";
+    store.appendReceived("abab\n", at(400));
+    HistorySearch fresh;
+    fresh.setQuery(regex("abab", true));
+    fresh.step(store);
+    growing.step(store);
+    EXPECT_EQ(growing.matchCount(), fresh.matchCount());
+    EXPECT_EQ(growing.matchingLineCount(), 1u);
+}
+
 }  // namespace
