@@ -76,6 +76,10 @@ RowCounter rowCounter(const Frame& frame) {
         const std::string_view bytes = store.lineView(line, scratch);
         const bool fits = static_cast<float>(bytes.size()) * widest <= width;
         if (fits && bytes.find('\t') == std::string_view::npos) return 1;
+        // Printable ASCII is shown as it is: no copy to measure.
+        const std::string_view text = lineWithoutBreak(bytes);
+        const bool plain = std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7f; });
+        if (plain && store.line(line).kind == history::LineKind::Received) return wrapRowCount(*font, size, text, width);
         return wrapRowCount(*font, size, shownLineText(store, line), width);
     };
 }
