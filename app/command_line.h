@@ -16,6 +16,7 @@ struct CommandLine {
     int32_t eolIndex = 0;    // none, lf, cr, crlf as 0..3, the order of the end-of-line entries
     std::string logPath;     // empty: no log
     bool timestamps = false;
+    bool fullHistory = false;  // the history panel starts as the view of the whole store
     bool list = false;       // print the present ports and exit 0
     bool dtr = true;         // the line states applied right after the open
     bool rts = true;

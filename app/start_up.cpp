@@ -3,6 +3,7 @@
 #include <iostream>
 #include <streambuf>
 
+#include "gui/views/full_history.h"
 #include "serial/console_line.h"
 #include "serial/device_text.h"
 #include "serial/port_kind.h"
@@ -52,6 +53,7 @@ void applyStartOptions(MonitorState& state, const CommandLine& options) {
     state.eolIndex = options.eolIndex;
     state.showTimestamps = options.timestamps;
     state.monitorSerial.setLogTimestamps(options.timestamps);
+    if (options.fullHistory) setFullHistory(state.fullHistory, true);
     state.startPort = options.port;
     state.startBaud = options.baud;
 }

@@ -58,6 +58,7 @@ import termios
 import threading
 import time
 
+from testkit import history_menu
 from testkit import layout
 from testkit import screen_text
 from testkit import x_display
@@ -449,7 +450,8 @@ class Connection:
 
 
 CASES = ("first_frame", "unconnected", "idle", "paced", "stopped", "sporadic", "latency", "flood", "iconified",
-         "bursts")
+         "bursts", "full paced", "full sporadic", "full stored")
+STORED_LINES = 1_000_000
 
 
 class Bench:
@@ -513,9 +515,10 @@ class Bench:
             figures["unconnected"] = self._silent()
         connection.connect()
         time.sleep(SETTLE_SECONDS)
+        self._figures = figures
         for case in self._cases:
             if case not in ("unconnected", "first_frame"):
-                figures[case] = getattr(self, "_" + case)()
+                figures[case] = getattr(self, "_" + case.replace(" ", "_"))()
         connection.disconnect()
         return figures
 
@@ -567,6 +570,45 @@ class Bench:
         figures = sporadic.figures()
         return {"CPU, cores": figures["CPU, cores"],
                 "frames per line": figures["frames/s"] * LINE_PERIOD, "wake-ups/s": figures["wake-ups/s"]}
+
+    # -- the full-history view, beside the specified panel -------------------------------
+
+    def _in_full_history(self, measure):
+        """measure() with "Full history" on, chosen in the history's menu as a user does."""
+        history_menu.choose(self._session, "Full history")
+        time.sleep(SETTLE_SECONDS)
+        try:
+            return measure()
+        finally:
+            history_menu.choose(self._session, "Full history")
+            time.sleep(SETTLE_SECONDS)
+
+    def _ratio(self, figures, beside):
+        """figures' CPU against the CPU of case beside, measured before in this run."""
+        if beside in self._figures:
+            figures[f"CPU / {beside}"] = figures["CPU, cores"] / max(self._figures[beside]["CPU, cores"], 1e-6)
+        return figures
+
+    def _full_paced(self):
+        return self._ratio(self._in_full_history(self._paced), "paced")
+
+    def _full_sporadic(self):
+        """A line every 200 ms in the full-history view of an empty store (Clear empties it)."""
+        self._session.click(*layout.CLEAR)
+        self._session.move(*layout.NEUTRAL)
+        return self._in_full_history(self._sporadic)
+
+    def _full_stored(self):
+        """The same with a million lines stored, sent as fast as the pty takes them first."""
+        self._session.click(*layout.CLEAR)
+        self._session.move(*layout.NEUTRAL)
+        self._adapter.send_all(b"".join(b"%07d\n" % n for n in range(STORED_LINES)))
+        if not wait_until_drained(self._port):
+            raise RuntimeError("the program did not drain the stored lines")
+        figures = self._ratio(self._in_full_history(self._sporadic), "full sporadic")
+        self._session.click(*layout.CLEAR)
+        self._session.move(*layout.NEUTRAL)
+        return figures
 
     def _latency(self):
         """Write to on screen, line by line: from the write to the first damage report after
@@ -752,6 +794,19 @@ SECTIONS = [
         ("held up, ms", "0", at_most(0.5)),
         ("most waiting", "", None),
         ("oldest waiting, ms", f"<= {FRAME_PERIOD_MS:.1f}", at_most(FRAME_PERIOD_MS))]),
+    (f"full-history view, receiving {PACED_RATE:,} B/s, {MEASURE_SECONDS:.0f} s", "full paced", [
+        ("CPU, cores", "", None),
+        ("CPU / paced", "<= 1.2", at_most(1.2)),
+        ("frames/s", "30 to 60", lambda value: 30 <= value <= 60),
+        ("held up, ms", "0: no byte lost", at_most(0.5)),
+        ("drained", "yes, at the end", bool)]),
+    (f"full-history view, empty store, a line every {LINE_PERIOD * 1000:.0f} ms", "full sporadic", [
+        ("CPU, cores", "", None),
+        ("frames per line", "1", lambda value: abs(value - 1) <= 0.05)]),
+    (f"full-history view, {STORED_LINES:,} lines stored, a line every {LINE_PERIOD * 1000:.0f} ms", "full stored", [
+        ("CPU, cores", "", None),
+        ("CPU / full sporadic", "<= 1.2", at_most(1.2)),
+        ("frames per line", "1", lambda value: abs(value - 1) <= 0.05)]),
 ]
 
 

@@ -5,12 +5,15 @@
 #include <benchmark/benchmark.h>
 #include <imgui.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <iostream>
 #include <sstream>
 #include <string>
 
+#include "gui/views/full_history.h"
 #include "gui/views/hex_dump.h"
 #include "gui/window/monitor_state.h"
 #include "gui/window/monitor_window.h"
@@ -85,6 +88,9 @@ public:
         drawMonitorWindow(state);
         ImGui::Render();
     }
+    void frames(MonitorState& state, int count) {
+        for (int i = 0; i < count; ++i) frame(state);
+    }
 };
 
 void HistoryView(benchmark::State& run) {
@@ -100,5 +106,81 @@ void HistoryView(benchmark::State& run) {
     }
 }
 BENCHMARK(HistoryView)->ArgNames({"hex", "timestamps"})->Args({0, 0})->Args({1, 0})->Args({0, 1})->Args({1, 1});
+
+}  // namespace
+
+namespace {
+
+// A store of `bytes` of sensor lines, as the program's store holds them after a long run.
+void fillStore(history::HistoryStore& store, uint64_t bytes) {
+    const history::Time noon = history::Time{} + std::chrono::hours(12);
+    std::string block;
+    int line = 0;
+    while (store.endOffset() < bytes) {
+        block.clear();
+        while (block.size() < (1u << 20)) block += deviceLine(line++);
+        store.appendReceived(block, noon);
+    }
+}
+
+// A frame of the full-history view over a store of range(0) MiB, following its end as a
+// line arrives in every frame: the cost of a frame should not grow with the store.
+void FullHistoryFrame(benchmark::State& run) {
+    serial::FakeSerialPlatform platform;
+    useSerial link(platform, SerialSettings());
+    MonitorState state(link);
+    fillStore(state.historyStore, static_cast<uint64_t>(run.range(0)) << 20);
+    setFullHistory(state.fullHistory, true);
+    HeadlessFrames gui;
+    gui.frame(state);
+    // Turned on over a full store, the view counts every line's rows once.
+    setFullHistory(state.fullHistory, false);
+    gui.frame(state);
+    setFullHistory(state.fullHistory, true);
+    const auto start = std::chrono::steady_clock::now();
+    gui.frame(state);
+    run.counters["turned on, ms"] = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    int line = 0;
+    for (auto _ : run) {
+        state.historyStore.appendReceived(deviceLine(line++), history::Time{});
+        gui.frame(state);
+    }
+    run.counters["lines"] = static_cast<double>(state.historyStore.lineCount());
+}
+BENCHMARK(FullHistoryFrame)->ArgName("MiB")->Arg(0)->Arg(64)->Unit(benchmark::kMicrosecond);
+
+// Ctrl+F and a word over a full 64 MiB store: the frames until the search has counted it
+// all, and the longest of them, which the search's share of each frame bounds.
+void FindInFullStore(benchmark::State& run) {
+    serial::FakeSerialPlatform platform;
+    useSerial link(platform, SerialSettings());
+    MonitorState state(link);
+    fillStore(state.historyStore, 64ull << 20);
+    setFullHistory(state.fullHistory, true);
+    HeadlessFrames gui;
+    gui.frames(state, 2);
+    double longest = 0;
+    int frames = 0;
+    int mostFrames = 0;
+    for (auto _ : run) {
+        openFind(state.fullHistory);
+        std::snprintf(state.fullHistory.find.pattern, kFindPatternCapacity, "%s", run.range(0) ? "humidity=4[0-9]" : "t=123456");
+        state.fullHistory.find.regex = run.range(0) != 0;
+        frames = 0;
+        do {
+            const auto start = std::chrono::steady_clock::now();
+            gui.frame(state);
+            longest = std::max(longest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+            ++frames;
+        } while (!state.fullHistory.search.scanned(state.historyStore) && frames < 10000);
+        mostFrames = std::max(mostFrames, frames);
+        run.counters["matches"] = static_cast<double>(state.fullHistory.search.matchCount());
+        std::snprintf(state.fullHistory.find.pattern, kFindPatternCapacity, "%s", "");
+        gui.frame(state);
+    }
+    run.counters["frames"] = mostFrames;
+    run.counters["longest frame, ms"] = longest;
+}
+BENCHMARK(FindInFullStore)->ArgName("regex")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "gui/widgets/extra_glyphs.h"
+
 namespace {
 
 constexpr float kBuiltInFontPixels = 13.0f;  // Dear ImGui's built-in font, ProggyClean
@@ -14,7 +16,8 @@ float currentScale = 1.0f;
 void useBuiltInFont(ImGuiIO& io, float scale) {
     io.Fonts->Clear();
     if (scale == 1.0f) {
-        io.Fonts->AddFontDefault();
+        ImFont* font = io.Fonts->AddFontDefault();
+        buildWithExtraGlyphs(*io.Fonts, addExtraGlyphs(*io.Fonts, font, kBuiltInFontPixels));
         io.FontGlobalScale = kFontScale;
         return;
     }
@@ -25,7 +28,8 @@ void useBuiltInFont(ImGuiIO& io, float scale) {
     config.OversampleH = 1;
     config.OversampleV = 1;
     config.PixelSnapH = true;
-    io.Fonts->AddFontDefault(&config);
+    ImFont* font = io.Fonts->AddFontDefault(&config);
+    buildWithExtraGlyphs(*io.Fonts, addExtraGlyphs(*io.Fonts, font, config.SizePixels));
     io.FontGlobalScale = 1.0f;
 }
 

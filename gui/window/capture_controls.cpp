@@ -4,6 +4,8 @@
 #include <utility>
 
 #include "gui/views/hex_dump.h"
+#include "gui/views/history_copy.h"
+#include "gui/window/history_save.h"
 #include "gui/views/receive_history.h"
 #include "gui/window/start_port.h"
 #include "serial/console_line.h"
@@ -18,6 +20,9 @@ std::string historyShownText(const MonitorState& state) {
 }
 
 std::string historyCopyText(const MonitorState& state) {
+    if (state.fullHistory.on) {
+        return fullHistoryCopyText(state.fullHistory, state.historyStore, state.showTimestamps, state.hexView);
+    }
     if (state.hexView) return hexViewText(state.historyStore, state.hexSpan, state.showTimestamps);
     return historyShownText(state);
 }
@@ -43,6 +48,20 @@ void toggleHexView(MonitorState& state) {
     state.hexView = !state.hexView;
     state.hexSpan = HexSpan();
     state.viewSwitched = true;
+}
+
+void toggleFullHistory(MonitorState& state) {
+    setFullHistory(state.fullHistory, !state.fullHistory.on);
+    state.viewSwitched = true;
+}
+
+void openFindBar(MonitorState& state) {
+    if (state.hexView) toggleHexView(state);
+    openFind(state.fullHistory);
+}
+
+void pressSaveHistory(MonitorState& state, serial::ArrivalTime now) {
+    saveHistory(state.historyStore, logPortName(state), now, std::cout, std::cerr);
 }
 
 std::string loggingItemLabel(const useSerial& link) {

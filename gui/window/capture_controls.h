@@ -12,7 +12,7 @@
 // received line after its arrival stamp.
 std::string historyShownText(const MonitorState& state);
 // What "Copy history" copies: what the panel shows (the text view's text, or the hex
-// view's rows).
+// view's rows); in the full-history view its selection, or the whole store.
 std::string historyCopyText(const MonitorState& state);
 // The store's newest kHexViewBytes since the connect into state.hexSpan, for the hex view's frame.
 // Scrolled up, the rows stay where they are: bytes are added below them, but while
@@ -23,6 +23,12 @@ void takeHexSpan(MonitorState& state, bool scrolledUp);
 // For the history and the log alike.
 void toggleTimestamps(MonitorState& state);
 void toggleHexView(MonitorState& state);
+void toggleFullHistory(MonitorState& state);
+// Ctrl+F: the find bar opens over the full-history view, which shows the text.
+void openFindBar(MonitorState& state);
+// Writes the store's received bytes to a new file in the log folder, named after now
+// and the port as a log is; one console line names it.
+void pressSaveHistory(MonitorState& state, serial::ArrivalTime now);
 
 // "Start logging", or "Stop logging (<file name>)" while a log is written, each with
 // the one ID kLoggingItemId so that the item stays one widget.

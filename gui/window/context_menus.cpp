@@ -64,9 +64,12 @@ void drawLineSettingsMenu(MonitorState& state) {
 void drawHistoryMenu(MonitorState& state) {
     if (!ImGui::BeginPopupContextWindow("##HistoryMenu", ImGuiPopupFlags_MouseButtonRight)) return;
     if (item("Copy history")) ImGui::SetClipboardText(historyCopyText(state).c_str());
+    if (item("Save history")) pressSaveHistory(state, std::chrono::system_clock::now());
+    if (item(loggingItemLabel(state.monitorSerial).c_str())) toggleLogging(state, std::chrono::system_clock::now());
+    ImGui::Separator();
+    if (checkItem("Full history", state.fullHistory.on)) toggleFullHistory(state);
     if (checkItem("Show timestamps", state.showTimestamps)) toggleTimestamps(state);
     if (checkItem("View as hex", state.hexView)) toggleHexView(state);
-    if (item(loggingItemLabel(state.monitorSerial).c_str())) toggleLogging(state, std::chrono::system_clock::now());
     ImGui::Separator();
     drawLineSettingsMenu(state);
     if (checkItem("DTR", state.monitorSerial.dtr())) toggleDtr(state);

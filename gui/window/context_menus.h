@@ -1,7 +1,7 @@
 // The window's context menus, opened by a right click: the history panel's (Copy
-// history, Show timestamps, View as hex, Start/Stop logging, Line settings, DTR, RTS,
-// Reset device) and the send field's (Send as hex, Send file...). What the items do is
-// in capture_controls.h, line_controls.h and file_send.h.
+// history, Save history, Start/Stop logging; Full history, Show timestamps, View as hex;
+// Line settings, DTR, RTS, Reset device) and the send field's (Send as hex, Send file...).
+// What the items do is in capture_controls.h, line_controls.h and file_send.h.
 #pragma once
 
 #include "gui/window/monitor_state.h"

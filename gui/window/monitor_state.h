@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "gui/views/full_history.h"
 #include "gui/views/hex_dump.h"
 #include "gui/views/history_times.h"
 #include "history/history_store.h"
@@ -44,6 +45,9 @@ struct MonitorState {
     bool hexView = false;         // the received bytes as a hex dump instead of the text
     HexSpan hexSpan;              // what the hex view shows: the newest bytes, held while scrolled up
     bool viewSwitched = false;    // the other view was chosen: it starts at its end
+
+    // The view of the whole store that "Full history" shows in the panel's place.
+    FullHistory fullHistory;
 
     // Send line
     char inputText[kTextCapacity] = {};

@@ -11,6 +11,8 @@
 #include "gui/window/connection_controls.h"
 #include "gui/window/context_menus.h"
 #include "gui/widgets/display_text.h"
+#include "gui/views/full_history_keys.h"
+#include "gui/views/full_history_view.h"
 #include "gui/views/hex_view.h"
 #include "gui/widgets/layout_scale.h"
 #include "gui/views/receive_history.h"
@@ -104,6 +106,14 @@ void drawHistoryText(MonitorState& state) {
         ImGui::GetWindowDrawList()->AddRectFilled(from, to, ImGui::GetColorU32(ImGuiCol_ChildBg), 0.0f, 0);
     }
     noteHistoryBackground(from, to);
+    if (state.fullHistory.on) {
+        const FullHistoryFrame frame{state.showTimestamps, state.hexView};
+        // A search still counting asks for the next frame, as new text does.
+        if (drawFullHistory(state.fullHistory, state.historyStore, frame)) ++state.historyRevision;
+        state.viewSwitched = false;
+        state.historyViewBehind = false;
+        return;
+    }
     if (state.hexView) {
         drawHexView(state);
     } else {
@@ -121,8 +131,11 @@ void drawHistoryText(MonitorState& state) {
 void drawHistoryPanel(MonitorState& state) {
     const ImVec4 frameColour = ImGui::GetStyle().Colors[ImGuiCol_FrameBg];
     ImGui::PushStyleColor(ImGuiCol_ChildBg, backgroundsFilled() ? kPaintedBackground : frameColour);
-    ImGui::BeginChild("##History", ImVec2(0, -ImGui::GetFrameHeightWithSpacing()), ImGuiChildFlags_None,
-                      ImGuiWindowFlags_HorizontalScrollbar);
+    // The full-history view scrolls by rows of its own, from the child's top.
+    if (state.fullHistory.on) ImGui::SetNextWindowScroll(ImVec2(0, 0));
+    const ImGuiWindowFlags flags = state.fullHistory.on ? ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse
+                                                        : ImGuiWindowFlags_HorizontalScrollbar;
+    ImGui::BeginChild("##History", ImVec2(0, -ImGui::GetFrameHeightWithSpacing()), ImGuiChildFlags_None, flags);
     drawHistoryText(state);
     drawHistoryMenu(state);
     ImGui::EndChild();
@@ -207,6 +220,7 @@ void drawMonitorWindow(MonitorState& state) {
         // Not in the listing frame's second build: that frame is shown first.
         connectStartPort(state);
     }
+    if (findChordPressed()) openFindBar(state);
     drawTopRow(state);
     drawHistoryPanel(state);
     receiveStep(state);

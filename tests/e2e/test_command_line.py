@@ -53,20 +53,6 @@ def port_rate(path):
     return TERMIOS2.unpack(line)[-1]
 
 
-def send_all(adapter, data):
-    """All of data to the monitor, as fast as the pty takes it."""
-    fd = adapter.device_fd
-    deadline = time.monotonic() + WAIT_SECONDS
-    while data:
-        if time.monotonic() > deadline:
-            raise AssertionError(f"the pty still held back {len(data)} bytes")
-        select.select([], [fd], [], 1.0)
-        try:
-            data = data[os.write(fd, data):]
-        except BlockingIOError:
-            pass
-
-
 def read_file(path):
     try:
         with open(path, "rb") as file:
@@ -147,7 +133,7 @@ class CommandLineTest(AdapterTestCase):
         self.assertEqual(self.adapter.receive(7), b"hello\r\n")
 
         data = os.urandom(ONE_MIB)
-        send_all(self.adapter, data)
+        self.adapter.send_all(data)
         logged = self.wait_for_file(log, ONE_MIB)
         self.assertEqual(len(logged), ONE_MIB)
         self.assertTrue(logged == data, "the log differs from what the device sent")
@@ -207,7 +193,7 @@ class CommandLineTest(AdapterTestCase):
                 moved_at = sent
             due = min(len(data), int(200_000 * (time.monotonic() - start)) + 2000)
             if due > sent:
-                send_all(self.adapter, data[sent:due])
+                self.adapter.send_all(data[sent:due])
                 sent = due
             time.sleep(0.005)
         self.wait_for_file(log, 1)

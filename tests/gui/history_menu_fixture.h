@@ -14,7 +14,8 @@
 #include "menu_marks.h"
 
 inline const std::vector<std::string> kHistoryMenuItems = {
-    "Copy history", "Show timestamps", "View as hex", "###Logging", "DTR", "RTS", "Reset device"};
+    "Copy history", "Save history", "###Logging", "Full history", "Show timestamps", "View as hex",
+    "DTR",          "RTS",          "Reset device"};
 inline const std::string kLoadedLine = "Serial monitor loaded correctly. \n";
 
 // What the program hands the clipboard, byte for byte: a system clipboard may keep text

@@ -2,8 +2,8 @@
 the panel, its items chosen by where they stand below the pointer.
 
 The menu opens at the pointer with the popup padding (8 px) above its first item; items
-are a line (26 px) and the item spacing (4 px) apart, and the separator after the
-fourth adds its 1 px and a spacing more.
+are a line (26 px) and the item spacing (4 px) apart, and each separator (after the third
+and after the sixth) adds its 1 px and a spacing more.
 """
 
 import subprocess
@@ -12,16 +12,17 @@ from testkit import layout
 from testkit import screen_text
 from testkit.monitor_session import WAIT_SECONDS
 
-ITEMS = ["Copy history", "Show timestamps", "View as hex", "logging", "Line settings", "DTR", "RTS", "Reset device"]
-SEPARATOR_AFTER = 4
+ITEMS = ["Copy history", "Save history", "logging", "Full history", "Show timestamps", "View as hex",
+         "Line settings", "DTR", "RTS", "Reset device"]
+SEPARATORS_AFTER = (3, 6)
 SEPARATOR_HEIGHT = 1 + 4
 
 
 def item_offset(item):
     """Where item's middle stands below the point the menu was opened at."""
     row = ITEMS.index(item)
-    below_separator = SEPARATOR_HEIGHT if row >= SEPARATOR_AFTER else 0
-    return 8 + layout.ROW_PITCH * row + below_separator + layout.LINE_HEIGHT // 2
+    below_separators = SEPARATOR_HEIGHT * sum(1 for after in SEPARATORS_AFTER if row >= after)
+    return 8 + layout.ROW_PITCH * row + below_separators + layout.LINE_HEIGHT // 2
 
 
 def choose(session, item, at=layout.NEUTRAL):

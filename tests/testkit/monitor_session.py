@@ -109,6 +109,10 @@ class MonitorSession:
         self.move(x, y)
         self._xdotool("click", "1")
 
+    def double_click(self, x, y):
+        self.move(x, y)
+        self._xdotool("click", "--repeat", "2", "--delay", "60", "1")
+
     def right_click(self, x, y):
         self.move(x, y)
         self._xdotool("click", "3")
@@ -139,6 +143,14 @@ class MonitorSession:
         data = self.window.get_image(left, top, width, bottom - top, X.ZPixmap, 0xFFFFFFFF).data
         stride = width * 4
         return [data[offset + 2:offset + stride:4] for offset in range(0, len(data), stride)]
+
+    def rgb_rows(self, left, top, right, bottom):
+        """The window's rectangle as rows of (red, green, blue)."""
+        width = right - left
+        data = self.window.get_image(left, top, width, bottom - top, X.ZPixmap, 0xFFFFFFFF).data
+        stride = width * 4
+        return [[(data[at + 2], data[at + 1], data[at]) for at in range(offset, offset + stride, 4)]
+                for offset in range(0, len(data), stride)]
 
     def pixel(self, x, y):
         return x_display.pixel(self.window, x, y)

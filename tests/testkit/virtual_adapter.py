@@ -76,6 +76,18 @@ class VirtualAdapter:
         if written != len(data):
             raise AssertionError(f"the device side took {written} of {len(data)} bytes")
 
+    def send_all(self, data):
+        """All of data, as fast as the pty takes it."""
+        deadline = time.monotonic() + WAIT_SECONDS
+        while data:
+            if time.monotonic() > deadline:
+                raise AssertionError(f"the pty still held back {len(data)} bytes")
+            select.select([], [self._device], [], 1.0)
+            try:
+                data = data[os.write(self._device, data):]
+            except BlockingIOError:
+                pass
+
     def receive(self, count, timeout=WAIT_SECONDS):
         """The next count bytes from the monitor, or fewer if they do not come in time."""
         received = b""

@@ -1,0 +1,81 @@
+#include "gui/widgets/extra_glyphs.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// ProggyClean's cell: 7 px wide for 13 px of height.
+constexpr float kAdvanceShare = 7.0f / 13.0f;
+
+enum class Shape { Rule, Ellipsis, DownArrow };
+
+struct ExtraGlyph {
+    ImWchar codepoint;
+    Shape shape;
+};
+
+constexpr ExtraGlyph kGlyphs[] = {
+    {0x2500, Shape::Rule},
+    {0x2026, Shape::Ellipsis},
+    {0x2193, Shape::DownArrow},
+};
+
+void fill(ImFontAtlas& atlas, const ImFontAtlasCustomRect& rect, int x0, int y0, int x1, int y1) {
+    for (int y = std::max(0, y0); y < std::min<int>(rect.Height, y1); ++y) {
+        for (int x = std::max(0, x0); x < std::min<int>(rect.Width, x1); ++x) {
+            atlas.TexPixelsAlpha8[(rect.Y + y) * atlas.TexWidth + rect.X + x] = 0xff;
+        }
+    }
+}
+
+void draw(ImFontAtlas& atlas, const ImFontAtlasCustomRect& rect, Shape shape) {
+    const int w = rect.Width;
+    const int h = rect.Height;
+    const int stroke = std::max(1, h / 13);
+    switch (shape) {
+        case Shape::Rule:
+            fill(atlas, rect, 0, h / 2, w, h / 2 + stroke);
+            break;
+        case Shape::Ellipsis:
+            for (int dot = 0; dot < 3; ++dot) {
+                const int x = dot * w / 3 + (w / 3 - stroke) / 2;
+                fill(atlas, rect, x, h * 10 / 13 - stroke, x + stroke, h * 10 / 13);
+            }
+            break;
+        case Shape::DownArrow: {
+            const int middle = w / 2;
+            const int tip = h * 11 / 13;
+            fill(atlas, rect, middle - stroke / 2, h * 3 / 13, middle - stroke / 2 + stroke, tip);
+            for (int row = 0; row <= w / 2; row += stroke) {
+                fill(atlas, rect, middle - row - stroke / 2, tip - row - stroke, middle + row - stroke / 2 + stroke, tip - row);
+            }
+            break;
+        }
+    }
+}
+
+}  // namespace
+
+ExtraGlyphRects addExtraGlyphs(ImFontAtlas& atlas, ImFont* font, float size) {
+    ExtraGlyphRects glyphs;
+    const int height = static_cast<int>(std::round(size));
+    const int width = std::max(1, static_cast<int>(std::round(size * kAdvanceShare)));
+    for (size_t i = 0; i < 3; ++i) {
+        glyphs.rects[i] = atlas.AddCustomRectFontGlyph(font, kGlyphs[i].codepoint, width, height,
+                                                       static_cast<float>(width), ImVec2(0, 0));
+    }
+    return glyphs;
+}
+
+void buildWithExtraGlyphs(ImFontAtlas& atlas, const ExtraGlyphRects& glyphs) {
+    atlas.Build();
+    unsigned char* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+    atlas.GetTexDataAsAlpha8(&pixels, &width, &height);
+    for (size_t i = 0; i < 3; ++i) {
+        if (glyphs.rects[i] < 0) continue;
+        draw(atlas, *atlas.GetCustomRectByIndex(glyphs.rects[i]), kGlyphs[i].shape);
+    }
+}
