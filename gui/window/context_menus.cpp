@@ -7,6 +7,7 @@
 
 #include "gui/window/capture_controls.h"
 #include "gui/window/monitor_window.h"
+#include "gui/window/plot_controls.h"
 
 namespace {
 
@@ -32,10 +33,12 @@ void drawHistoryMenu(MonitorState& state) {
     if (item("Copy history")) ImGui::SetClipboardText(historyCopyText(state).c_str());
     if (item("Save history")) pressSaveHistory(state, std::chrono::system_clock::now());
     if (item(loggingItemLabel(state.monitorSerial).c_str())) toggleLogging(state, std::chrono::system_clock::now());
+    if (state.plot.on && item("Save plot data")) pressSavePlotData(state, std::chrono::system_clock::now());
     ImGui::Separator();
     if (checkItem("Full history", state.fullHistory.on)) toggleFullHistory(state);
     if (checkItem("Show timestamps", state.showTimestamps)) toggleTimestamps(state);
     if (checkItem("View as hex", state.hexView)) toggleHexView(state);
+    if (checkItem("Plot", state.plot.on)) togglePlot(state);
     ImGui::Separator();
     if (checkItem("DTR", state.monitorSerial.dtr())) toggleDtr(state);
     if (checkItem("RTS", state.monitorSerial.rts())) toggleRts(state);

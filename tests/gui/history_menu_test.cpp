@@ -71,7 +71,7 @@ TEST_F(HistoryMenu, ListsItsItemsInOrderWithDtrAndRtsCheckedAndASeparatorBetween
     ImGuiWindow* menu = openMenu();
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(gui.glyphsDrawnBy(menu),
-              "CopyhistorySavehistoryStartloggingFullhistoryShowtimestampsViewashexDTRRTSResetdevice");
+              "CopyhistorySavehistoryStartloggingFullhistoryShowtimestampsViewashexPlotDTRRTSResetdevice");
     std::vector<float> tops;
     for (const std::string& label : kHistoryMenuItems) {
         const auto item = gui.items().find(menu->GetID(label.c_str()));
@@ -81,17 +81,17 @@ TEST_F(HistoryMenu, ListsItsItemsInOrderWithDtrAndRtsCheckedAndASeparatorBetween
     EXPECT_TRUE(std::is_sorted(tops.begin(), tops.end()));
     EXPECT_EQ(menu_marks::checkedItems(gui, menu, kHistoryMenuItems), (std::vector<std::string>{"DTR", "RTS"}));
     // Inside the menu's border (drawn in the same colour) separators lie between the
-    // log's item and "Full history", and between "View as hex" and DTR, and nowhere else.
+    // log's item and "Full history", and between "Plot" and DTR, and nowhere else.
     const ImRect logging = gui.items().at(menu->GetID("###Logging"));
     const ImRect fullHistory = gui.items().at(menu->GetID("Full history"));
-    const ImRect hex = gui.items().at(menu->GetID("View as hex"));
+    const ImRect plot = gui.items().at(menu->GetID("Plot"));
     const ImRect dtr = gui.items().at(menu->GetID("DTR"));
     size_t keepGap = 0;
     size_t showGap = 0;
     for (const ImVec2& point : menu_marks::shapesIn(menu, ImGuiCol_Separator, false)) {
         if (point.y < menu->Pos.y + 4 || point.y > menu->Pos.y + menu->Size.y - 4) continue;
         const bool inKeepGap = point.y >= logging.Max.y - 1 && point.y <= fullHistory.Min.y + 1;
-        const bool inShowGap = point.y >= hex.Max.y - 1 && point.y <= dtr.Min.y + 1;
+        const bool inShowGap = point.y >= plot.Max.y - 1 && point.y <= dtr.Min.y + 1;
         EXPECT_TRUE(inKeepGap || inShowGap) << point.y;
         keepGap += inKeepGap ? 1 : 0;
         showGap += inShowGap ? 1 : 0;
