@@ -19,6 +19,8 @@ constexpr uint32_t kSeriesColours[plot::kMaxSeries] = {
     IM_COL32(0xd4, 0xa5, 0x74, 255), IM_COL32(0x93, 0xc5, 0xfd, 255), IM_COL32(0xfd, 0xba, 0x74, 255),
     IM_COL32(0x86, 0xef, 0xac, 255), IM_COL32(0xfd, 0xa4, 0xaf, 255), IM_COL32(0xe5, 0xe7, 0xeb, 255),
     IM_COL32(0xa8, 0xa2, 0x9e, 255)};
+// A dark blue, apart from the black of menus and tooltips over it.
+const ImU32 kPlotBackground = IM_COL32(18, 22, 38, 255);
 const ImU32 kGridColour = IM_COL32(255, 255, 255, 40);
 const ImU32 kTickTextColour = IM_COL32(200, 200, 200, 255);
 const ImU32 kPointerColour = IM_COL32(255, 255, 255, 110);
@@ -178,6 +180,7 @@ void drawPlotArea(PlotPanel& panel) {
     map.x = plot::viewRange(panel.view, panel.feed.data);
     map.y = plot::yRangeFor(panel.view, panel.feed.data, map.x);
     ImDrawList* draw = ImGui::GetWindowDrawList();
+    draw->AddRectFilled(origin, ImVec2(origin.x + available.x, origin.y + available.y), kPlotBackground);
     drawGrid(draw, map, panel.view.axis);
     draw->PushClipRect(map.from, map.to, true);
     drawSeries(panel, draw, map);

@@ -13,7 +13,6 @@ import time
 
 from testkit import history_menu
 from testkit import layout
-from testkit import screen_text
 from testkit.adapter_case import PAST_THE_PURGE, AdapterTestCase
 from testkit.monitor_session import WAIT_SECONDS, MonitorSession
 
@@ -31,7 +30,6 @@ COSINE = (0xFF, 0x8C, 0x1A)
 LEGEND_TOP, LEGEND_BOTTOM = layout.HISTORY_TOP, layout.HISTORY_TOP + 32
 PLOT_TOP, PLOT_BOTTOM = LEGEND_BOTTOM + 8, 370
 PLOT_LEFT, PLOT_RIGHT = 80, layout.HISTORY_RIGHT - 12
-MENU_AT = (640, 100)
 
 
 def line(number):
@@ -102,12 +100,7 @@ class PlotTest(AdapterTestCase):
         self.assertEqual(self.legend_label_columns(legend, SINE), len("sine"))
         self.assertEqual(self.legend_label_columns(legend, COSINE), len("cosine"))
 
-        # The menu opened from the plot: its dark background is no sign of the menu's
-        # closing, the console line is.
-        self.session.right_click(*MENU_AT)
-        margin = (MENU_AT[0] + 4, MENU_AT[1] + 4)
-        self.session.wait_until(lambda: screen_text.popup_at(self.session, margin), "the history's menu")
-        self.session.click(MENU_AT[0] + 60, MENU_AT[1] + history_menu.item_offset("Save plot data", plot_on=True))
+        history_menu.choose(self.session, "Save plot data", plot_on=True)
         seen = self.session.stdout.wait_for(lambda lines: any(SAVED.match(one) for one in lines))
         self.assertIsNotNone(seen, self.session.stdout.lines())
         path, count = next(SAVED.match(one) for one in seen if SAVED.match(one)).groups()

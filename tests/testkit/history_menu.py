@@ -19,6 +19,9 @@ SEPARATORS_AFTER = (3, 7)
 PLOT_ITEMS = ITEMS[:3] + ["Save plot data"] + ITEMS[3:]
 PLOT_SEPARATORS_AFTER = (4, 8)
 SEPARATOR_HEIGHT = 1 + 4
+# Opened here the menu fits below the pointer, "Save plot data" included: high in the
+# history panel, or in the plot while that is on.
+MENU_AT = (640, 300)
 
 
 def item_offset(item, plot_on=False):
@@ -29,7 +32,7 @@ def item_offset(item, plot_on=False):
     return 8 + layout.ROW_PITCH * row + below_separators + layout.LINE_HEIGHT // 2
 
 
-def choose(session, item, at=layout.NEUTRAL, plot_on=False):
+def choose(session, item, at=MENU_AT, plot_on=False):
     """Opens the menu at the point at, chooses item, and waits until the menu has closed;
     plot_on: the menu holds "Save plot data"."""
     x, y = at
