@@ -10,12 +10,14 @@
 #include "plot/decimate.h"
 #include "plot/plot_feed.h"
 #include "plot/plot_view.h"
+#include "plot/polyline_thinning.h"
 
 struct PlotPanel {
     bool on = false;  // "Plot": the history area splits, the plot above the text
     plot::PlotFeed feed;
     plot::PlotView view;
     std::vector<plot::PlotPoint> points;  // a series decimated, kept for its storage
+    std::vector<plot::ScreenPoint> screenPoints;  // the same on the screen
 };
 
 // On, the plot starts from the store's newest lines; off, it keeps nothing.

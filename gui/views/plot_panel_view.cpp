@@ -25,6 +25,7 @@ const ImU32 kGridColour = IM_COL32(255, 255, 255, 40);
 const ImU32 kTickTextColour = IM_COL32(200, 200, 200, 255);
 const ImU32 kPointerColour = IM_COL32(255, 255, 255, 110);
 constexpr float kLineThickness = 2.0f;
+constexpr float kThinning = 0.4f;  // pixels a dropped point may lie off the line drawn
 constexpr float kYLabelWidth = 64;
 constexpr float kFieldWidth = 90;
 constexpr float kWheelZoom = 1.25f;
@@ -121,14 +122,19 @@ void drawGrid(ImDrawList* draw, const Mapping& map, plot::XAxis axis) {
 void drawSeries(PlotPanel& panel, ImDrawList* draw, const Mapping& map) {
     const plot::PlotData& data = panel.feed.data;
     const int columns = std::max(1, static_cast<int>(map.to.x - map.from.x));
-    ImVector<ImVec2> screen;
+    std::vector<plot::ScreenPoint>& screen = panel.screenPoints;
     for (size_t index = 0; index < data.seriesCount(); ++index) {
         if (panel.view.hidden[index]) continue;
         plot::decimate(data.series(index).samples, panel.view.axis, map.x, columns, panel.points);
-        screen.resize(0);
-        for (const plot::PlotPoint& point : panel.points) screen.push_back(ImVec2(map.screenX(point.x), map.screenY(point.y)));
-        if (screen.Size == 1) draw->AddCircleFilled(screen[0], kLineThickness, plotSeriesColour(index));
-        draw->AddPolyline(screen.Data, screen.Size, plotSeriesColour(index), ImDrawFlags_None, kLineThickness);
+        screen.clear();
+        for (const plot::PlotPoint& point : panel.points) screen.push_back({map.screenX(point.x), map.screenY(point.y)});
+        // A software renderer pays for every segment, however short.
+        plot::thinPolyline(screen, kThinning);
+        static_assert(sizeof(plot::ScreenPoint) == sizeof(ImVec2), "screen points are ImVec2's");
+        const ImVec2* vertices = reinterpret_cast<const ImVec2*>(screen.data());
+        if (screen.size() == 1) draw->AddCircleFilled(vertices[0], kLineThickness, plotSeriesColour(index));
+        draw->AddPolyline(vertices, static_cast<int>(screen.size()), plotSeriesColour(index), ImDrawFlags_None,
+                          kLineThickness);
     }
 }
 
