@@ -624,7 +624,9 @@ class Bench:
         lines = 0
         pending = b""
         while (now := time.monotonic()) - start < seconds or pending:
-            due = min(int(SERIES_RATE * (now - start)), int(SERIES_RATE * seconds))
+            due = int(SERIES_RATE * min(now - start, seconds))
+            if now - start >= seconds:
+                due = int(SERIES_RATE * seconds)
             pending += b"".join(series_line(number) for number in range(lines, due))
             lines = max(lines, due)
             if pending:
