@@ -103,7 +103,8 @@ TEST_F(PlotWindow, DrawsEachSeriesInItsColourWithItsLabelInTheLegendAndAReadoutA
         EXPECT_NE(glyphs.find(label), std::string::npos) << label;
     }
     EXPECT_GT(verticesIn(plotSeriesColour(0)), 0) << "a sample alone is a dot";
-    for (size_t series = 2; series < 4; ++series) EXPECT_GT(verticesIn(plotSeriesColour(series)), 100) << series;
+    // More than the legend's square: the thinned polyline of each wave's ramps.
+    for (size_t series = 2; series < 4; ++series) EXPECT_GT(verticesIn(plotSeriesColour(series)), 20) << series;
     gui.moveTo(plotArea().GetCenter());
     gui.frame();
     ASSERT_NE(gui.tooltip(), nullptr);
@@ -116,7 +117,7 @@ TEST_F(PlotWindow, DrawsEachSeriesInItsColourWithItsLabelInTheLegendAndAReadoutA
     EXPECT_TRUE(state.plot.view.hidden[2]);
     EXPECT_LT(verticesIn(plotSeriesColour(2)), 20) << "only its hollow square in the legend";
     gui.click(legendEntry(2));
-    EXPECT_GT(verticesIn(plotSeriesColour(2)), 100);
+    EXPECT_GT(verticesIn(plotSeriesColour(2)), 20);
 }
 
 TEST_F(PlotWindow, TheWheelZoomsADragPansAndStopsFollowingADoubleClickFollowsAgain) {
