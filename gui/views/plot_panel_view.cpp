@@ -54,6 +54,8 @@ void drawLegend(PlotPanel& panel) {
         const bool hidden = panel.view.hidden[index];
         const std::string& label = data.series(index).label;
         const ImVec2 size(swatch + scaled(4) + ImGui::CalcTextSize(label.c_str()).x, swatch);
+        // Many series wrap onto rows of their own rather than run off the plot's edge.
+        if (ImGui::GetContentRegionAvail().x < size.x) ImGui::NewLine();
         const ImVec2 at = ImGui::GetCursorScreenPos();
         if (hidden) ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyle().Colors[ImGuiCol_TextDisabled]);
         if (ImGui::Selectable("##Series", false, 0, size)) panel.view.hidden[index] = !hidden;

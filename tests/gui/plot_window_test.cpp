@@ -172,13 +172,18 @@ TEST_F(PlotWindow, SavePlotDataWritesEverySampleToTheLogFolderAndNamesTheFile) {
     EXPECT_EQ(rows[500].substr(rows[500].size() - 7), ",49,-19") << rows[500];
 }
 
-TEST_F(PlotWindow, ASeventeenthLabelIsOneConsoleLineWithItsControlBytesBlank) {
+TEST_F(PlotWindow, ASeventeenthLabelIsOneConsoleLineWithItsControlBytesBlankAndSixteenLabelsWrap) {
     choose("Plot");
     std::string line;
     for (int series = 1; series <= 16; ++series) line += "s" + std::to_string(series) + ":1 ";
     receive(line + "new\x1b" "one:2 later:3\n" + line + "new\x1b" "one:2\n", 0);
     EXPECT_EQ(console.out(), "The plot shows 16 series: \"new one\" and any later new label are not plotted\n");
     EXPECT_EQ(state.plot.feed.data.seriesCount(), 16u);
+    // Their legend wraps inside the plot's width.
+    for (int series = 0; series < 16; ++series) {
+        EXPECT_LE(gui.items().at(legendEntry(series)).Max.x, plotWindow()->Rect().Max.x) << series;
+    }
+    EXPECT_GT(gui.items().at(legendEntry(15)).Min.y, gui.items().at(legendEntry(0)).Max.y);
 }
 
 }  // namespace
