@@ -623,10 +623,9 @@ class Bench:
         start = time.monotonic()
         lines = 0
         pending = b""
-        while (now := time.monotonic()) - start < seconds or pending:
-            due = int(SERIES_RATE * min(now - start, seconds))
-            if now - start >= seconds:
-                due = int(SERIES_RATE * seconds)
+        total = int(SERIES_RATE * seconds)
+        while lines < total or pending:
+            due = min(int(SERIES_RATE * (time.monotonic() - start)), total)
             pending += b"".join(series_line(number) for number in range(lines, due))
             lines = max(lines, due)
             if pending:
