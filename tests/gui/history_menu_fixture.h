@@ -14,7 +14,7 @@
 #include "menu_marks.h"
 
 inline const std::vector<std::string> kHistoryMenuItems = {
-    "Copy history", "Save history", "###Logging", "Full history", "Show timestamps", "View as hex",
+    "Copy history", "Save history", "###Logging", "Full history", "Show timestamps", "View as hex", "Plot",
     "DTR",          "RTS",          "Reset device"};
 inline const std::string kLoadedLine = "Serial monitor loaded correctly. \n";
 
