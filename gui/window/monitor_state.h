@@ -6,6 +6,7 @@
 #include <string>
 
 #include "gui/views/history_times.h"
+#include "gui/window/line_recall.h"
 #include "serial/raw_capture.h"
 #include "serial/use_serial.h"
 
@@ -48,6 +49,9 @@ struct MonitorState {
     bool sendAsHex = false;         // the committed text is read as hex bytes
     std::string sendBytes;          // the bytes committed as hex last, NUL included
     bool sendBytesPending = false;  // sendBytes wait to be written instead of sendText
+    LineRecall recall;              // the lines sent, for Up and Down
+    bool refocusField = false;      // a send took the keyboard from the field: it takes it back
+    bool caretToEnd = false;        // the field, refocused, puts its caret after its text
 
     // Named on the command line: chosen at startBaud and connected once the first
     // frame has listed the ports; empty: none (or done).

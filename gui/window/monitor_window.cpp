@@ -15,6 +15,7 @@
 #include "gui/widgets/layout_scale.h"
 #include "gui/views/receive_history.h"
 #include "gui/widgets/same_line_spacer.h"
+#include "gui/window/send_field_keys.h"
 #include "gui/window/send_field_paste.h"
 #include "gui/window/send_line.h"
 #include "gui/window/start_port.h"
@@ -123,11 +124,18 @@ void drawInputField(MonitorState& state) {
     ImGui::SetNextItemWidth(scaled(kInputFieldWidth));
     FittingPaste paste(ImGui::GetIO(), state.inputArmed, pastedLineEnd(state));
     const bool enterPressed = ImGui::InputText("##KeyboardInput", state.inputText, kInputFieldCapacity,
-                                               ImGuiInputTextFlags_EnterReturnsTrue, nullptr, nullptr);
+                                               sendFieldFlags(state), sendFieldCallback, &state);
     noteItem();
-    if (enterPressed && state.inputArmed) commitByEnter(state);
-    if (const std::optional<PastedLines> lines = paste.takeLines()) sendPastedLines(state, *lines);
+    if (enterPressed && state.inputArmed) {
+        commitByEnter(state);
+        state.refocusField = true;
+    }
+    if (const std::optional<PastedLines> lines = paste.takeLines()) {
+        sendPastedLines(state, *lines);
+        state.refocusField = true;
+    }
     noteInputPress(state, ImGui::IsItemClicked(0), ImGui::IsMouseClicked(0, false));
+    refocusFieldAfterSend(state);
     const bool fieldHovered = ImGui::IsItemHovered(0);
     if (fieldHovered) ImGui::SetTooltip("%s", kInputTooltip);
     drawSendFieldMenu(state, fieldHovered);
@@ -154,7 +162,10 @@ void drawSendRow(MonitorState& state) {
     ImGui::SameLine();
     drawEolCombo(state);
     ImGui::SameLine();
-    if (ImGui::Button("Send", ImVec2(scaled(kSendButtonWidth), 0))) commitBySend(state);
+    if (ImGui::Button("Send", ImVec2(scaled(kSendButtonWidth), 0))) {
+        commitBySend(state);
+        state.refocusField = true;
+    }
     noteItem();
     writePendingLine(state);
 }

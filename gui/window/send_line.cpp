@@ -57,22 +57,31 @@ bool commitLine(MonitorState& state, const char* text, const char* suffix) {
     return true;
 }
 
+// A pasted line as typed: without the end it is sent with.
+std::string withoutLineEnd(const std::string& line) {
+    const size_t end = line.find_last_not_of("\r\n");
+    return end == std::string::npos ? std::string() : line.substr(0, end + 1);
+}
+
 }  // namespace
 
 void commitByEnter(MonitorState& state) {
     // Text that is not hex pairs stays in the field, as typed.
-    if (commitLine(state, state.inputText, kEolSuffixes[state.eolIndex])) state.inputText[0] = '\0';
+    if (!commitLine(state, state.inputText, kEolSuffixes[state.eolIndex])) return;
+    state.recall.remember(state.inputText);
+    state.inputText[0] = '\0';
 }
 
 void commitBySend(MonitorState& state) {
     consoleLine(std::cout, "Send button pressed");
     if (state.sendAsHex) {
-        if (commitHex(state, state.inputText, "")) state.inputText[0] = '\0';
-        return;
+        if (!commitHex(state, state.inputText, "")) return;
+    } else {
+        copyBounded(state.sendText, state.inputText);
+        state.sendPending = true;
     }
-    copyBounded(state.sendText, state.inputText);
+    state.recall.remember(state.inputText);
     state.inputText[0] = '\0';
-    state.sendPending = true;
 }
 
 void writePendingLine(MonitorState& state) {
@@ -92,7 +101,7 @@ std::string pastedLineEnd(const MonitorState& state) { return kEolSuffixes[state
 void sendPastedLines(MonitorState& state, const PastedLines& lines) {
     writePendingLine(state);
     for (const std::string& line : lines.sends) {
-        commitLine(state, line.c_str(), "");
+        if (commitLine(state, line.c_str(), "")) state.recall.remember(withoutLineEnd(line));
         writePendingLine(state);
     }
     copyBounded(state.inputText, lines.field.c_str());

@@ -347,14 +347,66 @@ TEST_F(MonitorWindow, PastedLinesAreSentAsEnterSendsThemAndTheRestStaysInTheFiel
     EXPECT_EQ(console.out(),
               "Before concatenation: \nAfter concatenation: abX\n\nSending input over serial\n"
               "Before concatenation: abX\n\nAfter concatenation: Y\n\nSending input over serial\n");
-    // As after Enter the field has given up the keyboard, and it keeps the rest.
-    EXPECT_EQ(GImGui->ActiveId, 0u);
+    // The field keeps the rest and the keyboard, its caret after the rest: the next keys
+    // go on from there, with no click.
     gui.frames(3);
     EXPECT_STREQ(state.inputText, "Z");
+    EXPECT_EQ(GImGui->ActiveId, gui.monitorId("##KeyboardInput"));
     EXPECT_NE(gui.glyphsDrawnBy(gui.monitorWindow()).find("ClearZ"), std::string::npos);
-    clickOn("##KeyboardInput");
+    gui.type("!");
     gui.pressKey(ImGuiKey_Enter);
-    EXPECT_EQ(platform.written(), "abX\nY\nZ\n");
+    EXPECT_EQ(platform.written(), "abX\nY\nZ!\n");
+}
+
+// After every way of sending, the next line is typed and sent without a click.
+TEST_F(MonitorWindow, AfterEverySendTheFieldKeepsTheKeyboardAndEnterSends) {
+    start();
+    connectLink();
+    state.eolIndex = 1;
+    const struct {
+        const char* what;
+        std::string written;
+    } sends[] = {{"Enter", "a\n"}, {"Send", "a"}, {"a paste of lines", "ap\n"}};
+    for (const auto& way : sends) {
+        typeInField("a");
+        const size_t before = platform.written().size();
+        if (way.written == "a\n") gui.pressKey(ImGuiKey_Enter);
+        if (way.written == "a") clickOn("Send");
+        if (way.written == "ap\n") paste("p\n");
+        gui.frames(2);
+        EXPECT_EQ(platform.written().substr(before), way.written) << way.what;
+        EXPECT_EQ(GImGui->ActiveId, gui.monitorId("##KeyboardInput")) << way.what;
+        EXPECT_TRUE(state.inputArmed) << way.what;
+        gui.type("next");
+        gui.pressKey(ImGuiKey_Enter);
+        EXPECT_EQ(platform.written().substr(before), way.written + "next\n") << way.what;
+        clickOn("Clear");  // the keyboard elsewhere, for the next way
+    }
+}
+
+TEST_F(MonitorWindow, UpRecallsTheLinesSentAndDownReturnsWhatWasTyped) {
+    start();
+    connectLink();
+    state.eolIndex = 1;
+    typeInField("one");
+    gui.pressKey(ImGuiKey_Enter);
+    gui.type("two");
+    gui.pressKey(ImGuiKey_Enter);
+    gui.type("dr");
+    const std::pair<ImGuiKey, const char*> steps[] = {
+        {ImGuiKey_UpArrow, "two"},    {ImGuiKey_UpArrow, "one"},     {ImGuiKey_UpArrow, "one"},
+        {ImGuiKey_DownArrow, "two"},  {ImGuiKey_DownArrow, "dr"},    {ImGuiKey_UpArrow, "two"},
+    };
+    for (const auto& [key, shown] : steps) {
+        gui.pressKey(key);
+        EXPECT_STREQ(state.inputText, shown);
+    }
+    gui.type("!");  // the caret is after the recalled line
+    gui.pressKey(ImGuiKey_Enter);
+    EXPECT_EQ(platform.written(), "one\ntwo\ntwo!\n");
+    gui.pressKey(ImGuiKey_UpArrow);
+    EXPECT_STREQ(state.inputText, "two!");
+    EXPECT_EQ(GImGui->NavId, gui.monitorId("##KeyboardInput")) << "Up stays in the field";
 }
 
 TEST_F(MonitorWindow, PastedLinesInAFieldThatEnterWouldNotSendFromRunTogether) {

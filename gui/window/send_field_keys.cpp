@@ -1,0 +1,54 @@
+#include "gui/window/send_field_keys.h"
+
+#include <optional>
+#include <string>
+
+namespace {
+
+void replaceText(ImGuiInputTextCallbackData& data, const std::string& text) {
+    data.DeleteChars(0, data.BufTextLen);
+    // The field takes as much as it holds; a recalled line was sent from it, so it fits.
+    const int room = data.BufSize - 1;
+    const int length = static_cast<int>(text.size()) < room ? static_cast<int>(text.size()) : room;
+    data.InsertChars(0, text.c_str(), text.c_str() + length);
+}
+
+void caretToEnd(ImGuiInputTextCallbackData& data) {
+    data.CursorPos = data.BufTextLen;
+    data.SelectionStart = data.BufTextLen;
+    data.SelectionEnd = data.BufTextLen;
+}
+
+}  // namespace
+
+ImGuiInputTextFlags sendFieldFlags(const MonitorState& state) {
+    ImGuiInputTextFlags flags = ImGuiInputTextFlags_EnterReturnsTrue | ImGuiInputTextFlags_CallbackHistory;
+    if (state.caretToEnd) flags |= ImGuiInputTextFlags_CallbackAlways;
+    return flags;
+}
+
+int sendFieldCallback(ImGuiInputTextCallbackData* data) {
+    MonitorState& state = *static_cast<MonitorState*>(data->UserData);
+    if (data->EventFlag == ImGuiInputTextFlags_CallbackHistory) {
+        const std::optional<std::string> line = data->EventKey == ImGuiKey_UpArrow
+                                                    ? state.recall.older(std::string(data->Buf, data->BufTextLen))
+                                                    : state.recall.newer();
+        if (line) replaceText(*data, *line);
+    }
+    // Activated by focus, Dear ImGui selects the whole text: the next key would replace it.
+    if (state.caretToEnd) {
+        caretToEnd(*data);
+        state.caretToEnd = false;
+    }
+    return 0;
+}
+
+void refocusFieldAfterSend(MonitorState& state) {
+    // A focus that did not come (a popup took it) leaves a later click's caret alone.
+    if (!ImGui::IsItemActive()) state.caretToEnd = false;
+    if (!state.refocusField) return;
+    state.refocusField = false;
+    ImGui::SetKeyboardFocusHere(-1);
+    state.inputArmed = true;
+    state.caretToEnd = true;
+}
