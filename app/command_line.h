@@ -17,6 +17,12 @@ struct CommandLine {
     bool list = false;       // print the present ports and exit 0
     bool dtr = true;         // the line states applied right after the open
     bool rts = true;
+    bool noSettings = false; // the settings file neither read nor written
+    // Which were given: the settings file fills in the others.
+    bool baudGiven = false;
+    bool eolGiven = false;
+    bool dtrGiven = false;
+    bool rtsGiven = false;
 };
 
 struct CommandLineOutcome {

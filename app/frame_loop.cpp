@@ -2,12 +2,14 @@
 
 #include <GLFW/glfw3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 
 #include "app/content_scale.h"
 #include "app/frame_schedule.h"
 #include "app/program_ending.h"
+#include "app/settings_keeper.h"
 #include "app/window_events.h"
 #include "gui/window/monitor_state.h"
 #include "gui/views/receive_history.h"
@@ -22,9 +24,12 @@ namespace {
 constexpr double kContentPeriod = 1.0 / 31;
 
 // The one wait: for a window event (the reader's wake-up is one) or until the
-// schedule's next frame; while iconified, for events alone.
-void waitForWork(const FrameSchedule& schedule, bool iconified) {
-    const double due = iconified ? FrameSchedule::kNever : schedule.secondsUntilDue(glfwGetTime());
+// schedule's next frame or a settings write that waits for its second; while
+// iconified, for events and that write alone.
+void waitForWork(const FrameSchedule& schedule, bool iconified, const SettingsKeeper& settings) {
+    const double now = glfwGetTime();
+    const double frameDue = iconified ? FrameSchedule::kNever : schedule.secondsUntilDue(now);
+    const double due = std::min(frameDue, settings.secondsUntilDue(now));
     if (due == FrameSchedule::kNever) {
         glfwWaitEvents();
     } else if (due > 0) {
@@ -96,7 +101,8 @@ void runFrameLoop(const FrameLoopSetup& setup) {
     bool iconified = false;
     while (!glfwWindowShouldClose(setup.window) && !setup.ending->requested()) {
         followIconified(setup, iconified);
-        waitForWork(schedule, iconified);
+        waitForWork(schedule, iconified, *setup.settings);
+        setup.settings->writeIfDue(glfwGetTime());
         receiveStep(*setup.state);
         if (setup.events->takeSeen() || contentScaleChangePending()) schedule.noteChange();
         // Also what a frame's own receive step took, after the panel was drawn.
@@ -105,5 +111,6 @@ void runFrameLoop(const FrameLoopSetup& setup) {
         if (iconified || !schedule.frameDue(now)) continue;
         drawFrame(setup);
         noteWhatTheFrameLeft(schedule, now);
+        setup.settings->afterFrame(*setup.state, now);
     }
 }

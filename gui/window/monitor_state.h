@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 
 #include "gui/views/history_times.h"
@@ -52,6 +53,11 @@ struct MonitorState {
     LineRecall recall;              // the lines sent, for Up and Down
     bool refocusField = false;      // a send took the keyboard from the field: it takes it back
     bool caretToEnd = false;        // the field, refocused, puts its caret after its text
+
+    // Remembered between runs: the port chosen last (its node, or its COM name) and the
+    // rate each port was used at.
+    std::string lastPort;
+    std::map<std::string, int32_t> portRates;
 
     // Named on the command line: chosen at startBaud and connected once the first
     // frame has listed the ports; empty: none (or done).

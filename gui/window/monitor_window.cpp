@@ -15,6 +15,7 @@
 #include "gui/widgets/layout_scale.h"
 #include "gui/views/receive_history.h"
 #include "gui/widgets/same_line_spacer.h"
+#include "gui/window/remembered_choices.h"
 #include "gui/window/send_field_keys.h"
 #include "gui/window/send_field_paste.h"
 #include "gui/window/send_line.h"
@@ -45,9 +46,10 @@ ItemObserver itemObserver = nullptr;
 void drawPortCombo(MonitorState& state) {
     ImGui::SetNextItemWidth(scaled(kPortComboWidth));
     PortGetterData getterData{&com_ports_list, &state};
-    ImGui::Combo("COM Port", &state.selectedPort, portItemGetter, &getterData,
-                 static_cast<int>(com_ports_list.size()), portPopupRows(com_ports_list.size()));
+    const bool chosen = ImGui::Combo("COM Port", &state.selectedPort, portItemGetter, &getterData,
+                                     static_cast<int>(com_ports_list.size()), portPopupRows(com_ports_list.size()));
     noteItem();
+    if (chosen) notePortChosen(state);
     if (ImGui::IsItemHovered(0) && ImGui::IsItemActivated()) armPortLog(state);
 }
 
@@ -59,7 +61,10 @@ void drawBaudCombo(MonitorState& state) {
     if (!open) return;
     for (const int32_t rate : kBaudRates) {
         const bool current = rate == state.baudRate;
-        if (ImGui::Selectable(std::to_string(rate).c_str(), current, 0, ImVec2(0, 0))) state.baudRate = rate;
+        if (ImGui::Selectable(std::to_string(rate).c_str(), current, 0, ImVec2(0, 0))) {
+            state.baudRate = rate;
+            notePortRate(state);
+        }
         noteItem();
         if (current) ImGui::SetItemDefaultFocus();
     }
@@ -74,7 +79,10 @@ void drawTopRow(MonitorState& state) {
     sameLineSpacer(scaled(20));
     drawBaudCombo(state);
     sameLineSpacer(scaled(5));
-    if (ImGui::Button("Connect", ImVec2(0, 0))) pressConnect(state);
+    if (ImGui::Button("Connect", ImVec2(0, 0))) {
+        pressConnect(state);
+        notePortRate(state);
+    }
     noteItem();
     ImGui::SameLine();
     if (ImGui::Button("Disconnect", ImVec2(0, 0))) pressDisconnect(state);
@@ -183,6 +191,7 @@ void drawMonitorWindow(MonitorState& state) {
     ImGui::SetWindowSize(scaled(kMonitorWindowSize), 0);
     if (state.refreshPending) {
         firstFrameRefresh(state);
+        chooseRememberedPort(state);
         connectStartPort(state);
     }
     drawTopRow(state);

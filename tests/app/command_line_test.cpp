@@ -138,10 +138,34 @@ TEST(CommandLine, HelpNeedsNoWindowAndDescribesEverything) {
         EXPECT_EQ(outcome.err, "");
         for (const char* topic : {"Usage: serial-monitor [OPTIONS] [PORT [BAUD]]", "PORT", "waited", "BAUD",
                                   "default 9600", "74880", "2000000", "--eol none|lf|cr|crlf", "--log FILE",
-                                  "--timestamps", "--list", "--dtr on|off", "--rts on|off", "-V, --version",
+                                  "--timestamps", "--list", "--dtr on|off", "--rts on|off", "--no-settings", "-V, --version",
                                   "-h, --help", "2 for a usage error"}) {
             EXPECT_NE(outcome.out.find(topic), std::string::npos) << topic;
         }
+    }
+}
+
+// What was given wins over the settings file, even where it is the default.
+TEST(CommandLine, TellsWhichOptionsWereGiven) {
+    const struct {
+        std::vector<std::string> args;
+        bool baud, eol, dtr, rts, noSettings;
+    } cases[] = {
+        {{}, false, false, false, false, false},
+        {{"COM3"}, false, false, false, false, false},
+        {{"COM3", "9600"}, true, false, false, false, false},
+        {{"--eol", "none"}, false, true, false, false, false},
+        {{"--dtr", "on"}, false, false, true, false, false},
+        {{"--rts=on"}, false, false, false, true, false},
+        {{"--no-settings", "COM3"}, false, false, false, false, true},
+    };
+    for (const auto& c : cases) {
+        const CommandLineOutcome outcome = parse(c.args);
+        ASSERT_TRUE(outcome.run) << outcome.err;
+        const CommandLine& got = outcome.options;
+        EXPECT_EQ((std::vector<bool>{got.baudGiven, got.eolGiven, got.dtrGiven, got.rtsGiven, got.noSettings}),
+                  (std::vector<bool>{c.baud, c.eol, c.dtr, c.rts, c.noSettings}))
+            << testing::PrintToString(c.args);
     }
 }
 
