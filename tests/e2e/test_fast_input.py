@@ -6,17 +6,16 @@ socat pty. The clipboard is served by xclip.
 """
 
 import os
-import subprocess
 import sys
 import time
 import unittest
 
 from testkit import x_display
-from testkit.processes import end_process, start_child
 from testkit import layout
+from testkit.clipboard import serve_clipboard
 from testkit.adapter_case import PAST_THE_PURGE, AdapterTestCase
 from testkit import screen_text
-from testkit.monitor_session import WAIT_SECONDS, MonitorSession
+from testkit.monitor_session import MonitorSession
 
 PROGRAM = os.environ["SERIAL_MONITOR_BIN"]
 
@@ -54,17 +53,6 @@ class FastInputTest(AdapterTestCase):
         self.session.wait_until(lambda: screen_text.caret_after(self.session, characters_in_it),
                                 f"the caret after {characters_in_it} characters")
 
-    def serve_clipboard(self, text):
-        """text on the clipboard for as long as the test runs."""
-        server = start_child(["xclip", "-quiet", "-selection", "clipboard"], env=self.display.env(),
-                             stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.addCleanup(end_process, server)
-        server.stdin.write(text)
-        server.stdin.close()
-        got = lambda: subprocess.run(["xclip", "-out", "-selection", "clipboard"], env=self.display.env(),
-                                     capture_output=True, timeout=WAIT_SECONDS).stdout
-        self.session.wait_until(lambda: got() == text, f"{text!r} on the clipboard")
-
     def close(self):
         session = self.session
         self.assertEqual(session.close(), 0)
@@ -93,7 +81,7 @@ class FastInputTest(AdapterTestCase):
 
     def test_a_tapped_ctrl_v_pastes_every_time(self):
         session, adapter = self.session, self.adapter
-        self.serve_clipboard(b"xy")
+        serve_clipboard(self, self.display, b"xy")
         self.click_input_field(0)
         pasted = 0
         for _ in range(PASTES):
@@ -108,7 +96,7 @@ class FastInputTest(AdapterTestCase):
 
     def test_pasted_lines_are_sent_one_by_one_and_the_rest_stays_in_the_field(self):
         session, adapter = self.session, self.adapter
-        self.serve_clipboard(b"reset\nstart\nx")
+        serve_clipboard(self, self.display, b"reset\nstart\nx")
         self.click_input_field(0)
         session.tap("ctrl+v")
         self.assertEqual(adapter.receive(len(b"reset\nstart\n")), b"reset\nstart\n")
