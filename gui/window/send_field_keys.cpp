@@ -1,5 +1,6 @@
 #include "gui/window/send_field_keys.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -7,9 +8,10 @@ namespace {
 
 void replaceText(ImGuiInputTextCallbackData& data, const std::string& text) {
     data.DeleteChars(0, data.BufTextLen);
-    // The field takes as much as it holds; a recalled line was sent from it, so it fits.
-    const int room = data.BufSize - 1;
-    const int length = static_cast<int>(text.size()) < room ? static_cast<int>(text.size()) : room;
+    // A line sent from the field fits it; one from an edited settings file may not, and
+    // is cut before the character that does not fit.
+    size_t length = std::min(text.size(), static_cast<size_t>(data.BufSize - 1));
+    while (length < text.size() && length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) --length;
     data.InsertChars(0, text.c_str(), text.c_str() + length);
 }
 

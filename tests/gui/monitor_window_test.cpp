@@ -409,6 +409,16 @@ TEST_F(MonitorWindow, UpRecallsTheLinesSentAndDownReturnsWhatWasTyped) {
     EXPECT_EQ(GImGui->NavId, gui.monitorId("##KeyboardInput")) << "Up stays in the field";
 }
 
+// A line too long for the field (a settings file edited by hand) comes cut before the
+// character that does not fit.
+TEST_F(MonitorWindow, ARecalledLineLongerThanTheFieldIsCutBetweenCharacters) {
+    start();
+    state.recall.restore({std::string(1020, 'a') + "\xc3\xa9" + "b"});
+    clickOn("##KeyboardInput");
+    gui.pressKey(ImGuiKey_UpArrow);
+    EXPECT_EQ(std::string(state.inputText), std::string(1020, 'a'));
+}
+
 TEST_F(MonitorWindow, PastedLinesInAFieldThatEnterWouldNotSendFromRunTogether) {
     start();
     connectLink();
