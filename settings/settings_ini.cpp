@@ -122,7 +122,9 @@ public:
     Reader(const int32_t* rates, size_t rateCount) : rates_(rates), rateCount_(rateCount) {}
 
     ParsedSettings read(const std::string& text) {
-        std::istringstream lines(text);
+        // Notepad starts a UTF-8 file with a byte order mark.
+        static constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
+        std::istringstream lines(text.rfind(kByteOrderMark, 0) == 0 ? text.substr(3) : text);
         std::string line;
         for (int number = 1; std::getline(lines, line); ++number) {
             line = trimmed(line);

@@ -68,7 +68,7 @@ TEST(SettingsText, EachLineSettingAndChoiceByItsName) {
 
 TEST(SettingsText, CommentsUnknownSectionsAndKeysAreSkipped) {
     const settings::ParsedSettings read = parse(
-        "; a comment\n# another\n\n[future]\nanything = at all\n[connection]\nnew_key = 1\nbaud = 300\r\n"
+        "\xEF\xBB\xBF; a comment after the byte order mark a Windows editor writes\n# another\n\n[future]\nanything = at all\n[connection]\nnew_key = 1\nbaud = 300\r\n"
         "[menu]\ntimestamps = on\n[recall]\nline = one\nother = x\nline = \"two\"\n");
     ASSERT_TRUE(read.valid) << read.problem;
     EXPECT_EQ(read.settings.baudRate, 300);
