@@ -13,6 +13,7 @@ ImGuiInputTextFlags sendFieldFlags(const MonitorState& state);
 int sendFieldCallback(ImGuiInputTextCallbackData* data);
 
 // A send asks for the keyboard back (state.refocusField); called right after the
-// field's own InputText, while it is the last item: the field is active and armed
-// from the next frame on.
+// field's own InputText, while it is the last item: the field is active again at once,
+// armed, with state.inputText in it, so that keys tapped right after the send reach it
+// (a field never edited yet takes the keyboard from the next frame on).
 void refocusFieldAfterSend(MonitorState& state);

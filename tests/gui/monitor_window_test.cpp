@@ -384,6 +384,42 @@ TEST_F(MonitorWindow, AfterEverySendTheFieldKeepsTheKeyboardAndEnterSends) {
     }
 }
 
+// Keys queued right behind a send come in the frames after it, the first of them the
+// frame in which a field that focus activates would still drop them.
+TEST_F(MonitorWindow, KeysTappedRightAfterASendReachTheField) {
+    start();
+    connectLink();
+    state.eolIndex = 1;
+    typeInField("one");
+    auto tap = [&](ImGuiKey key, char c) {
+        gui.keyEvent(key, true);
+        if (c != 0) ImGui::GetIO().AddInputCharacter(static_cast<unsigned int>(c));
+        gui.keyEvent(key, false);
+    };
+    auto drain = [&] {
+        for (int frame = 0; frame < 20 && inputStillQueued(); ++frame) gui.frame();
+        gui.frame();
+    };
+    tap(ImGuiKey_Enter, 0);
+    tap(ImGuiKey_T, 't');
+    tap(ImGuiKey_W, 'w');
+    tap(ImGuiKey_Enter, 0);
+    drain();
+    EXPECT_EQ(platform.written(), "one\ntw\n");
+    gui.pressWithCtrl(ImGuiKey_Z);
+    EXPECT_STREQ(state.inputText, "") << "a line sent is not undone into the field";
+
+    ImGui::SetClipboardText("p\nq");
+    gui.keyEvent(ImGuiKey_LeftCtrl, true);
+    tap(ImGuiKey_V, 0);
+    gui.keyEvent(ImGuiKey_LeftCtrl, false);
+    tap(ImGuiKey_R, 'r');
+    tap(ImGuiKey_Enter, 0);
+    drain();
+    EXPECT_EQ(platform.written(), "one\ntw\np\nqr\n");
+    EXPECT_EQ(GImGui->ActiveId, gui.monitorId("##KeyboardInput"));
+}
+
 TEST_F(MonitorWindow, UpRecallsTheLinesSentAndDownReturnsWhatWasTyped) {
     start();
     connectLink();
