@@ -2,13 +2,52 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <string_view>
 
 namespace {
 
 constexpr const char* kProgram = "serial-monitor";
 constexpr std::array<std::string_view, 4> kEolChoices = {"none", "lf", "cr", "crlf"};
+
+// A value's name on the command line and the code it stands for.
+struct NamedCode {
+    std::string_view name;
+    uint8_t code;
+};
+constexpr NamedCode kDataBits[] = {{"5", 5}, {"6", 6}, {"7", 7}, {"8", 8}};
+constexpr NamedCode kParities[] = {{"none", serial::kParityNone},
+                                   {"odd", serial::kParityOdd},
+                                   {"even", serial::kParityEven},
+                                   {"mark", serial::kParityMark},
+                                   {"space", serial::kParitySpace}};
+constexpr NamedCode kStopBits[] = {{"1", serial::kStopBitsOne}, {"2", serial::kStopBitsTwo}};
+constexpr NamedCode kFlows[] = {
+    {"none", serial::kFlowNone}, {"hard", serial::kFlowHardware}, {"soft", serial::kFlowSoftware}};
+
+template <size_t N>
+bool parseNamed(const std::string& text, const NamedCode (&names)[N], uint8_t& code) {
+    for (const NamedCode& named : names) {
+        if (named.name == text) {
+            code = named.code;
+            return true;
+        }
+    }
+    return false;
+}
+
+// "--parity sideways is not none, odd, even, mark or space"
+template <size_t N>
+std::string notOneOf(const std::string& option, const std::string& text, const NamedCode (&names)[N]) {
+    std::string choices;
+    for (size_t i = 0; i < N; ++i) {
+        choices += i == 0 ? "" : (i + 1 == N ? " or " : ", ");
+        choices += names[i].name;
+    }
+    return option + " " + text + " is not " + choices;
+}
 
 // The rates as the help lists them, seven a line under the BAUD entry.
 std::string rateLines(const int32_t* rates, size_t rateCount) {
@@ -45,6 +84,14 @@ std::string helpText(const int32_t* rates, size_t rateCount) {
            "  --list                  print the present ports, one a line, and exit\n"
            "  --dtr on|off            DTR after the port opens (default on)\n"
            "  --rts on|off            RTS after the port opens (default on)\n"
+           "  --scrollback SIZE       keep at most SIZE bytes of what was received, the oldest\n"
+           "                          whole lines going first: bytes, or KiB, MiB or GiB with\n"
+           "                          K, M or G (default 64M)\n"
+           "  --databits 5|6|7|8      data bits (default 8)\n"
+           "  --parity none|odd|even|mark|space\n"
+           "                          parity (default none)\n"
+           "  --stopbits 1|2          stop bits (default 1)\n"
+           "  --flow none|hard|soft   flow control: none, RTS/CTS or XON/XOFF (default none)\n"
            "  --no-settings           neither read nor write the settings file; without it the\n"
            "                          choices made in the window are remembered for the next run\n"
            "  -h, --help              print this help and exit\n"
@@ -77,6 +124,28 @@ bool parseOnOff(const std::string& text, bool& state) {
     state = text == "on";
     return true;
 }
+
+}  // namespace
+
+bool parseByteSize(const std::string& text, uint64_t& bytes) {
+    constexpr uint64_t kLargest = uint64_t(1) << 60;
+    const size_t digits = std::min(text.find_first_not_of("0123456789"), text.size());
+    if (digits == 0 || digits > 19 || text.size() > digits + 1) return false;
+    uint64_t value = std::stoull(text.substr(0, digits));
+    if (digits < text.size()) {
+        const size_t unit = std::string("KMG").find(static_cast<char>(std::toupper(static_cast<unsigned char>(text.back()))));
+        if (unit == std::string::npos) return false;
+        for (size_t i = 0; i <= unit; ++i) {
+            if (value > kLargest / 1024) return false;
+            value *= 1024;
+        }
+    }
+    if (value == 0 || value > kLargest) return false;
+    bytes = value;
+    return true;
+}
+
+namespace {
 
 CommandLineOutcome usageFailure(const std::string& what) {
     CommandLineOutcome outcome;
@@ -111,6 +180,11 @@ CommandLineOutcome parseCommandLine(int argc, const char* const* argv, const int
     std::string eol;
     std::string dtr;
     std::string rts;
+    std::string scrollback;
+    std::string dataBits;
+    std::string parity;
+    std::string stopBits;
+    std::string flow;
     CommandLine options;
     app.add_option("PORT", port);
     app.add_option("BAUD", baud);
@@ -118,6 +192,11 @@ CommandLineOutcome parseCommandLine(int argc, const char* const* argv, const int
     app.add_option("--log", options.logPath)->take_last();
     app.add_option("--dtr", dtr)->take_last();
     app.add_option("--rts", rts)->take_last();
+    app.add_option("--scrollback", scrollback)->take_last();
+    app.add_option("--databits", dataBits)->take_last();
+    app.add_option("--parity", parity)->take_last();
+    app.add_option("--stopbits", stopBits)->take_last();
+    app.add_option("--flow", flow)->take_last();
     app.add_flag("--timestamps", options.timestamps);
     app.add_flag("--list", options.list);
     app.add_flag("--no-settings", options.noSettings);
@@ -162,6 +241,22 @@ CommandLineOutcome parseCommandLine(int argc, const char* const* argv, const int
     if (app.count("--log") > 0 && options.logPath.empty()) return usageFailure("option --log needs a value");
     if (app.count("--dtr") > 0 && !parseOnOff(dtr, options.dtr)) return usageFailure("--dtr " + dtr + " is not on or off");
     if (app.count("--rts") > 0 && !parseOnOff(rts, options.rts)) return usageFailure("--rts " + rts + " is not on or off");
+    if (app.count("--scrollback") > 0 && !parseByteSize(scrollback, options.scrollbackBytes)) {
+        return usageFailure("--scrollback " + scrollback + " is not a size (bytes, or a number with K, M or G)");
+    }
+    serial::LineSettings& framing = options.framing;
+    if (app.count("--databits") > 0 && !parseNamed(dataBits, kDataBits, framing.byteSize)) {
+        return usageFailure(notOneOf("--databits", dataBits, kDataBits));
+    }
+    if (app.count("--parity") > 0 && !parseNamed(parity, kParities, framing.parity)) {
+        return usageFailure(notOneOf("--parity", parity, kParities));
+    }
+    if (app.count("--stopbits") > 0 && !parseNamed(stopBits, kStopBits, framing.stopBits)) {
+        return usageFailure(notOneOf("--stopbits", stopBits, kStopBits));
+    }
+    if (app.count("--flow") > 0 && !parseNamed(flow, kFlows, framing.flowControl)) {
+        return usageFailure(notOneOf("--flow", flow, kFlows));
+    }
 
     CommandLineOutcome outcome;
     outcome.run = true;

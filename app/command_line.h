@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "serial/serial_platform.h"
+
 // What the monitor starts with. Defaults are those of a start without arguments.
 struct CommandLine {
     std::string port;        // a device node or a listed alias; empty: choose in the window
@@ -23,6 +25,8 @@ struct CommandLine {
     bool eolGiven = false;
     bool dtrGiven = false;
     bool rtsGiven = false;
+    uint64_t scrollbackBytes = 64ull << 20;  // what the history store keeps at most
+    serial::LineSettings framing;  // data bits, parity, stop bits, flow control (8N1, none)
 };
 
 struct CommandLineOutcome {
@@ -37,6 +41,10 @@ constexpr int kUsageErrorStatus = 2;
 
 // rates: the listed baud rates, rateCount of them.
 CommandLineOutcome parseCommandLine(int argc, const char* const* argv, const int32_t* rates, size_t rateCount);
+
+// A size as --scrollback takes it: a number of bytes, or of K, M or G (1024, 1024², 1024³)
+// with the suffix; false for anything else, 0 and sizes past 2^60 included.
+bool parseByteSize(const std::string& text, uint64_t& bytes);
 
 // "serial-monitor: <what>" and the hint to --help, both lines ended.
 std::string usageError(const std::string& what);

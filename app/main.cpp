@@ -83,12 +83,15 @@ int main(int argc, char** argv) {
     // that from any thread.
     const auto framePeriod = std::chrono::duration<double>(displayRefreshPeriod());
     link.setReceiveWake(glfwPostEmptyEvent, std::chrono::duration_cast<std::chrono::milliseconds>(framePeriod));
-    MonitorState state(link);
+    MonitorState state(link, options.scrollbackBytes);
     applyRemembered(state, remembered.remembered());
     applyStartOptions(state, options);
 
     // Before the backend, which chains its callbacks to the watch's.
     WindowEventWatch events(window);
+    events.onDrop([&state](std::vector<std::string> paths) {
+        for (std::string& path : paths) state.droppedPaths.push_back(std::move(path));
+    });
     UseImGUI gui(state);
     ImGui::GetIO().FontGlobalScale = 2.0f;
     if (!gui.Init(window, kGlslVersion)) failStartup("unable to initialise the GUI backends");

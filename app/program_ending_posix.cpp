@@ -39,6 +39,9 @@ void takeSignals() {
     for (;;) {
         int signal = 0;
         if (sigwait(&signals, &signal) != 0) continue;
+        // Before the loop runs no port is open and no step of start-up need finish:
+        // ending at once is what keeps a step that waits from outliving the request.
+        if (!windowWatched) endBySignal(signal);
         // A second request while the first is being served ends at once.
         int none = 0;
         if (!endingSignal.compare_exchange_strong(none, signal)) endBySignal(signal);

@@ -4,6 +4,8 @@
 #include <streambuf>
 
 #include "serial/console_line.h"
+#include "serial/device_text.h"
+#include "serial/port_kind.h"
 
 namespace {
 
@@ -32,7 +34,13 @@ int printPresentPorts(useSerial& link) {
 }
 
 bool prepareLink(useSerial& link, const CommandLine& options) {
+    const std::string noPort = serial::whyNoSerialPort(options.port);
+    if (!noPort.empty()) {
+        writeConsoleLine(std::cerr, usageError(serial::safeName(options.port) + " is not a serial port: " + noPort));
+        return false;
+    }
     link.setModemLines(options.dtr, options.rts);
+    link.setFraming(options.framing);
     if (options.logPath.empty()) return true;
     std::string reason;
     if (link.startLog(options.logPath, options.timestamps, reason)) return true;

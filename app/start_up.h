@@ -16,8 +16,10 @@ int exitWithoutWindow(const CommandLineOutcome& outcome);
 // them; the listing's own lines on standard output are left out. Exit status 0.
 int printPresentPorts(useSerial& link);
 
-// DTR and RTS as chosen, then the --log file opened. false when that file cannot be
-// opened, after its usage error: the program then exits with kUsageErrorStatus.
+// The PORT looked at (one that is there but is no serial port is refused), DTR, RTS and
+// the line's framing as chosen, then the --log file opened. false after the usage error
+// of a refused PORT or of a log file that cannot be opened: the program then exits with
+// kUsageErrorStatus.
 bool prepareLink(useSerial& link, const CommandLine& options);
 
 // The end of line, timestamps (for the log too) and the port to connect after the

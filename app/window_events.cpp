@@ -15,6 +15,11 @@ WindowEventWatch::WindowEventWatch(GLFWwindow* window)
     glfwSetWindowRefreshCallback(window, [](GLFWwindow* w) { note(w); });
     glfwSetWindowSizeCallback(window, [](GLFWwindow* w, int, int) { note(w); });
     glfwSetFramebufferSizeCallback(window, [](GLFWwindow* w, int, int) { note(w); });
+    glfwSetDropCallback(window, [](GLFWwindow* w, int count, const char** paths) {
+        WindowEventWatch& watch = of(w);
+        if (watch.dropped_) watch.dropped_(std::vector<std::string>(paths, paths + count));
+        note(w);
+    });
     glfwSetWindowIconifyCallback(window, [](GLFWwindow* w, int iconified) {
         of(w).iconified_ = iconified != 0;
         note(w);

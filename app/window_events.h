@@ -1,7 +1,11 @@
 // Notes that the window had an event that may change what it shows: input, expose,
-// focus, resize, iconify. Installed before the GUI backend, which chains its own
+// focus, resize, iconify, files dropped. Installed before the GUI backend, which chains its own
 // callbacks to these, so Dear ImGui still sees every event.
 #pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
 
 struct GLFWwindow;
 
@@ -16,6 +20,8 @@ public:
     bool iconified() const { return iconified_; }
     // Whether an event came since the last call.
     bool takeSeen();
+    // Files dropped on the window are handed to this, as the paths GLFW gives (UTF-8).
+    void onDrop(std::function<void(std::vector<std::string>)> dropped) { dropped_ = std::move(dropped); }
 
 private:
     static WindowEventWatch& of(GLFWwindow* window);
@@ -23,4 +29,5 @@ private:
 
     bool seen_ = true;  // the first frame is always due
     bool iconified_ = false;
+    std::function<void(std::vector<std::string>)> dropped_;
 };

@@ -35,6 +35,12 @@ How each figure is taken, from outside the program:
 - Flood: bytes/s that the pty takes from a writer process (yes) that never pauses, from
   its /proc/<pid>/io, once the pipes between it and the reader are full: then what goes
   in is what the reader drains.
+- Bursts: lines written as fast as the pty takes them, a random number of them, ending
+  with a line of its own length at a random moment; then nothing, no input either: the
+  time until the panel's last line is that line, looked for 0.5 s.
+- First frame: a second program started without and with PORT (the adapter, while the
+  measured one is not connected); from the moment its window is mapped to the first
+  change of a pixel of its Connect button, each looked at every 10 ms.
 """
 
 import argparse
@@ -42,6 +48,7 @@ import bisect
 import fcntl
 import math
 import os
+import random
 import select
 import signal
 import statistics
@@ -79,6 +86,10 @@ LATENCY_LINES = 60
 # Short lines, so that the panel fills and then scrolls before the history's byte limit
 # keeps its length; no two in a row have the same length.
 LATENCY_LENGTHS = (12, 18, 24, 30)
+BURSTS = 30
+BURST_LINES = (200, 2500)
+BURST_SHOWN_SECONDS = 0.5
+FIRST_FRAME_STARTS = 3
 # Longer than any numbered line, so that it cannot be mistaken for one.
 NEWEST_LINE = b"the newest line, sent once the display runs again " + b"z" * 20 + b"\n"
 FRAME_PERIOD = 1 / 60  # the refresh period where the display's is unknown
@@ -437,7 +448,8 @@ class Connection:
         self._session.move(*layout.NEUTRAL)
 
 
-CASES = ("unconnected", "idle", "paced", "stopped", "sporadic", "latency", "flood", "iconified")
+CASES = ("first_frame", "unconnected", "idle", "paced", "stopped", "sporadic", "latency", "flood", "iconified",
+         "bursts")
 
 
 class Bench:
@@ -494,13 +506,15 @@ class Bench:
 
     def _one_run(self, connection):
         figures = {}
+        if "first_frame" in self._cases:
+            figures["first_frame"] = self._first_frame()
         time.sleep(SETTLE_SECONDS)
         if "unconnected" in self._cases:
             figures["unconnected"] = self._silent()
         connection.connect()
         time.sleep(SETTLE_SECONDS)
         for case in self._cases:
-            if case != "unconnected":
+            if case not in ("unconnected", "first_frame"):
                 figures[case] = getattr(self, "_" + case)()
         connection.disconnect()
         return figures
@@ -595,6 +609,54 @@ class Bench:
             raise RuntimeError("the program did not drain its port after the flood")
         return {"monitor, B/s": monitor_rate, "cat, B/s": cat_rate, "monitor / cat": monitor_rate / cat_rate}
 
+    def _first_frame_after_map(self, *args):
+        """Seconds from the mapping of a second program's window to its first frame."""
+        process = start_child([self._program, *args], env=self._display.env(), stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL)
+        connection = xdisplay.Display(self._display.name)
+        try:
+            def mapped():
+                return next((window for window in x_display.find_windows(connection, x_display.WINDOW_TITLE)
+                             if window.id != self._session.window.id
+                             and window.get_attributes().map_state == X.IsViewable), None)
+            window = x_display.wait_for(mapped, WAIT_SECONDS, step=0.01)
+            if window is None:
+                raise RuntimeError("the second program's window did not map")
+            mapped_at = time.monotonic()
+            unframed = x_display.pixel(window, *layout.CONNECT)
+            if not x_display.wait_for(lambda: x_display.pixel(window, *layout.CONNECT) != unframed,
+                                      WAIT_SECONDS, step=0.01):
+                raise RuntimeError("the second program drew no frame")
+            return time.monotonic() - mapped_at
+        finally:
+            connection.close()
+            end_process(process)
+
+    def _first_frame(self):
+        without = [self._first_frame_after_map() for _ in range(FIRST_FRAME_STARTS)]
+        with_port = [self._first_frame_after_map("/dev/ttyUSB9") for _ in range(FIRST_FRAME_STARTS)]
+        return {"without PORT, s": statistics.median(without), "with PORT, s": statistics.median(with_port)}
+
+    def _bursts(self):
+        """Bursts that end at random moments: is the newest line drawn with no event?"""
+        history = self._history
+        generator = random.Random(BURSTS)
+        drawn, slowest, line = 0, 0.0, 0
+        for number in range(BURSTS):
+            count = generator.randint(*BURST_LINES)
+            length = LATENCY_LENGTHS[number % len(LATENCY_LENGTHS)]
+            burst = numbered_lines(line, count) + line_of_length(number, length)
+            line += count
+            self._device.send_line(burst)
+            ended = time.monotonic()
+            if history.wait_for_last_line(length, BURST_SHOWN_SECONDS):
+                drawn += 1
+                slowest = max(slowest, time.monotonic() - ended)
+            time.sleep(generator.uniform(0.05, 0.3))
+        if not wait_until_drained(self._port):
+            raise RuntimeError("the program did not drain its port after the bursts")
+        return {"ends drawn in 0.5 s": drawn, "of bursts": BURSTS, "slowest drawn, s": slowest}
+
     def _iconified(self):
         self._iconify()
         time.sleep(SETTLE_SECONDS)
@@ -678,6 +740,13 @@ SECTIONS = [
         ("monitor, B/s", "", None),
         ("cat, B/s", "", None),
         ("monitor / cat", ">= 0.9", at_least(0.9))]),
+    (f"a second program's first frame after its window maps, median of {FIRST_FRAME_STARTS}", "first_frame", [
+        ("without PORT, s", "<= 0.8", at_most(0.8)),
+        ("with PORT, s", "<= 0.8", at_most(0.8))]),
+    (f"{BURSTS} bursts of {BURST_LINES[0]} to {BURST_LINES[1]} lines ending at random moments", "bursts", [
+        ("ends drawn in 0.5 s", f"{BURSTS}: all", at_least(BURSTS)),
+        ("of bursts", "", None),
+        ("slowest drawn, s", "", None)]),
     (f"iconified under openbox, receiving {ICONIFIED_RATE:,} B/s, {MEASURE_SECONDS:.0f} s", "iconified", [
         ("CPU, cores", "<= 0.05", at_most(0.05)),
         ("held up, ms", "0", at_most(0.5)),

@@ -1,5 +1,5 @@
 // The history panel's two views drawn headless (NewFrame, the window, Render; no GL):
-// the text view of the full 1 KiB history beside the hex view of a 64 KiB capture,
+// the text view of the full 1 KiB history beside the hex view of the newest 64 KiB,
 // each with and without timestamps. The hex view is drawn through a list clipper, so
 // its 4,096 rows should cost about what a screenful of text does.
 #include <benchmark/benchmark.h>
@@ -26,7 +26,7 @@ std::string deviceLine(int line) {
            " temperature=21.5C humidity=40.2% pressure=1013.2hPa voltage=3.30V current=0.125A status=OK\n";
 }
 
-// Connected to a scripted device that has sent 64 KiB more than the capture shows, in
+// Connected to a scripted device that has sent 64 KiB more than the hex view shows, in
 // reads of 600 bytes 3 ms apart (200,000 B/s); the console kept quiet.
 class ReceivedRun {
 public:
@@ -95,7 +95,7 @@ void HistoryView(benchmark::State& run) {
     for (int warmUp = 0; warmUp < 5; ++warmUp) gui.frame(received.state);
     for (auto _ : run) gui.frame(received.state);
     if (received.state.historyLength < kHistoryMaxLength - 200) run.SkipWithError("the history is not full");
-    if (received.state.hexView && received.state.hexSpan.bytes.size() != kHexViewBytes) {
+    if (received.state.hexView && received.state.hexSpan.end - received.state.hexSpan.first != kHexViewBytes) {
         run.SkipWithError("the hex view does not show 64 KiB");
     }
 }

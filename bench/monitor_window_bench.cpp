@@ -80,12 +80,17 @@ public:
         waiting_ -= bytesRead;
         return true;
     }
-    bool write(serial::PortHandle, const void*, uint32_t) override { return true; }
+    serial::WriteOutcome write(serial::PortHandle, const void*, uint32_t length, serial::ReaderWake&,
+                               uint32_t& written) override {
+        written = length;
+        return serial::WriteOutcome::Done;
+    }
     uint32_t lastErrorCode() override { return 0; }
     uint32_t currentErrorCode() override { return 0; }
     bool meansPortHeld(uint32_t) override { return false; }
     std::string openFailureAdvice(const std::string&, uint32_t) override { return std::string(); }
     bool setModemLines(serial::PortHandle, bool, bool) override { return true; }
+    bool offersOneAndHalfStopBits() const override { return false; }
     std::string errorText(uint32_t) override { return std::string(); }
     void sleepMs(uint32_t) override {}
     std::unique_ptr<serial::ReaderWake> makeReaderWake() override { return std::make_unique<Wake>(*this); }

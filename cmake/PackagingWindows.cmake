@@ -50,7 +50,7 @@ configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${licence} @ONLY NEWLINE_STYLE CRLF
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 set(notices ${CMAKE_BINARY_DIR}/THIRD-PARTY-NOTICES.txt)
 set(notice_sources
-  ${SERIAL_MONITOR_IMGUI_TREE} ${SERIAL_MONITOR_GLFW_SOURCE} ${CMAKE_FIND_ROOT_PATH}/include
+  ${SERIAL_MONITOR_IMGUI_TREE} ${SERIAL_MONITOR_GLFW_SOURCE} ${SERIAL_MONITOR_RE2_SOURCE} ${CMAKE_FIND_ROOT_PATH}/include
   /usr/share/doc/mingw-w64-x86-64-dev/copyright ${CMAKE_CXX_COMPILER_VERSION}
   /usr/share/doc/gcc-mingw-w64-base/copyright /usr/share/common-licenses/GPL-3)
 add_custom_command(OUTPUT ${notices}

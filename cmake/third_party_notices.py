@@ -2,7 +2,7 @@
 what serial-monitor.exe links statically, taken from the source trees it is built from and from
 the copyright files of Debian's cross toolchain.
 
-    third_party_notices.py OUTPUT IMGUI-TREE GLFW-TREE MINGW-INCLUDE MINGW-COPYRIGHT \
+    third_party_notices.py OUTPUT IMGUI-TREE GLFW-TREE RE2-TREE MINGW-INCLUDE MINGW-COPYRIGHT \
         GCC-VERSION GCC-COPYRIGHT GPL-3
 
 Only the standard library is used, so any Python 3 will do.
@@ -46,10 +46,17 @@ def section(title, introduction, *texts):
 
 
 def main():
-    output, imgui, glfw, mingw_include, mingw_copyright, gcc_version, gcc_copyright, gpl3 = sys.argv[1:]
+    output, imgui, glfw, re2, mingw_include, mingw_copyright, gcc_version, gcc_copyright, gpl3 = sys.argv[1:]
     imgui_version = define(os.path.join(imgui, "imgui.h"), "IMGUI_VERSION")
     glfw_header = os.path.join(glfw, "include", "GLFW", "glfw3.h")
     glfw_version = ".".join(define(glfw_header, f"GLFW_VERSION_{part}") for part in ("MAJOR", "MINOR", "REVISION"))
+    # RE2 is versioned by its release date, which the source package's tree is named after.
+    release = re.match(r"re2-(\d{4})(\d{2})(\d{2})", os.path.basename(os.path.normpath(re2)))
+    if not release:
+        sys.exit(f"third_party_notices.py: {re2} is not named after an RE2 release")
+    re2_version = "-".join(release.groups())
+    # The licence is written as a comment.
+    re2_licence = [re.sub(r"^// ?", "", line) for line in read_lines(os.path.join(re2, "LICENSE"))]
     mingw_header = os.path.join(mingw_include, "_mingw_mac.h")
     mingw_version = ".".join(define(mingw_header, f"__MINGW64_VERSION_{part}") for part in ("MAJOR", "MINOR"))
     truetype = os.path.join(imgui, "imstb_truetype.h")
@@ -71,6 +78,9 @@ def main():
     lines += section(f"GLFW {glfw_version}",
                      "https://www.glfw.org",
                      read_lines(os.path.join(glfw, "LICENSE.md")))
+    lines += section(f"RE2 {re2_version}",
+                     "https://github.com/google/re2",
+                     re2_licence)
     lines += section(f"The MinGW-w64 runtime {mingw_version}: its C runtime library and winpthreads",
                      "https://www.mingw-w64.org\n"
                      "Its copyright and licences as Debian's mingw-w64 packages state them:",

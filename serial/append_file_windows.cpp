@@ -11,4 +11,7 @@ std::FILE* openForAppend(const std::filesystem::path& path, int& error) {
     return file;
 }
 
+// Windows keeps an open file from being deleted or renamed (no FILE_SHARE_DELETE).
+bool stillAtPath(std::FILE*, const std::filesystem::path&) { return true; }
+
 }  // namespace serial

@@ -37,4 +37,23 @@ std::string safeDescription(const std::string& text) {
     return safe;
 }
 
+std::string safeName(const std::string& text) {
+    std::string safe;
+    for (size_t at = 0; at < text.size();) {
+        const size_t length = utf8SequenceLength(text.data() + at, text.size() - at);
+        if (length == 0) {
+            safe += '?';
+            ++at;
+            continue;
+        }
+        if (isControlCharacter(text, at, length)) {
+            safe += ' ';
+        } else {
+            safe.append(text, at, length);
+        }
+        at += length;
+    }
+    return safe;
+}
+
 }  // namespace serial

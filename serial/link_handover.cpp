@@ -3,15 +3,6 @@
 #include <iostream>
 #include <utility>
 
-namespace {
-
-uint64_t monotonicMs() {
-    const auto now = std::chrono::steady_clock::now().time_since_epoch();
-    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
-}
-
-}  // namespace
-
 #include "serial/console_line.h"
 
 size_t ReceivedBytes::size() const {
@@ -98,12 +89,20 @@ void LinkHandover::give(std::string bytes, ArrivalTime arrived) {
     std::function<void()> wake;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        capture_.append(bytes.data(), bytes.size(), arrived);
-        log_.write(bytes.data(), bytes.size(), monotonicMs(), arrived);
         queued_ += bytes.size();
         queue_.push_back({std::move(bytes), arrived});
         dropOldest();
         wake = wakeDue(Clock::now());
+    }
+    if (wake) wake();
+}
+
+void LinkHandover::tell(LinkEvent event, const std::string& portName, int32_t baudRate, ArrivalTime at) {
+    std::function<void()> wake;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        events_.push_back({event, portName, baudRate, at, static_cast<size_t>(queueBase_ + queue_.size())});
+        wake = wake_;
     }
     if (wake) wake();
 }
@@ -121,6 +120,7 @@ void LinkHandover::dropOldest() {
         queued_ -= oldest.bytes.size();
         dropped_ += oldest.bytes.size();
         queue_.pop_front();
+        ++queueBase_;
     }
 }
 
@@ -129,7 +129,13 @@ void LinkHandover::take(ReceivedBytes& into) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         into.chunks.assign(std::make_move_iterator(queue_.begin()), std::make_move_iterator(queue_.end()));
+        into.events.assign(std::make_move_iterator(events_.begin()), std::make_move_iterator(events_.end()));
+        for (LinkEventNote& note : into.events) {
+            note.beforeChunk = note.beforeChunk > queueBase_ ? static_cast<size_t>(note.beforeChunk - queueBase_) : 0;
+        }
+        queueBase_ += queue_.size();
         queue_.clear();
+        events_.clear();
         queued_ = 0;
         into.dropped = dropped_;
         dropped_ = 0;
@@ -140,57 +146,4 @@ void LinkHandover::take(ReceivedBytes& into) {
         consoleLine(std::cerr, "useSerial:: Dropped ", into.dropped,
                     " received bytes: the window did not take them in time");
     }
-}
-
-bool LinkHandover::startLog(const std::filesystem::path& path, bool timestamps, std::string& reason) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return log_.open(path, timestamps, reason);
-}
-
-void LinkHandover::stopLog() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    log_.close();
-}
-
-bool LinkHandover::logging() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return log_.isOpen();
-}
-
-std::filesystem::path LinkHandover::logPath() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return log_.path();
-}
-
-void LinkHandover::setLogTimestamps(bool on) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    log_.setTimestamps(on);
-}
-
-uint32_t LinkHandover::msUntilLogFlush() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    const std::optional<uint64_t> due = log_.flushDueAtMs();
-    if (!due) return serial::kWaitForever;
-    const uint64_t now = monotonicMs();
-    return *due > now ? static_cast<uint32_t>(*due - now) : 0;
-}
-
-void LinkHandover::flushLogIfDue() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    log_.flushIfDue(monotonicMs());
-}
-
-void LinkHandover::flushLog() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    log_.flush();
-}
-
-serial::CaptureSpan LinkHandover::captured(size_t count) const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return capture_.newest(count);
-}
-
-void LinkHandover::clearCapture() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    capture_.clear();
 }

@@ -1,7 +1,8 @@
 // What the link's reader thread and the window's thread share, behind one lock: the
-// link's state as the window may show it, the bytes received and not yet taken, and
-// what the reader keeps of every byte as it arrives (the raw capture, the log file).
-// Nothing else crosses between the two threads.
+// link's state as the window may show it, and the queue of bytes received and not yet
+// taken, with what the link did between them (connected, unplugged, ...). Nothing else
+// crosses between the two threads but the log file, which has a lock of its own
+// (link_log.h).
 #pragma once
 
 #include <chrono>
@@ -15,8 +16,6 @@
 #include <vector>
 
 #include "serial/arrival_time.h"
-#include "serial/raw_capture.h"
-#include "serial/receive_log.h"
 #include "serial/serial_platform.h"
 
 struct LinkSnapshot {
@@ -42,8 +41,25 @@ struct ReceivedChunk {
     ArrivalTime arrived;
 };
 
+// What the link did, in order with the bytes: the window's history marks it.
+enum class LinkEvent : uint8_t {
+    Connected,     // a connect, or the first open of a port that was waited for
+    Unplugged,     // the device went; the link waits for it
+    Reconnected,   // it came back and is open again
+    Disconnected,  // by the user, or the link gave up on a device that came back unusable
+};
+
+struct LinkEventNote {
+    LinkEvent event = LinkEvent::Connected;
+    std::string portName;
+    int32_t baudRate = 0;
+    ArrivalTime at;
+    size_t beforeChunk = 0;  // it came before this chunk of the same take (or after them all)
+};
+
 struct ReceivedBytes {
     std::vector<ReceivedChunk> chunks;
+    std::vector<LinkEventNote> events;  // in order
     uint64_t dropped = 0;  // oldest bytes lost because the window fell behind
 
     size_t size() const;
@@ -64,32 +80,17 @@ public:
     // wake is called at most once per interval while the window has not taken what
     // woke it: a stream of small reads costs the window one wake-up a frame.
     void setWake(std::function<void()> wake, std::chrono::milliseconds interval);
-    // From the reader: keeps the bytes in the capture and the log, queues them and
-    // wakes the window, unless a wake-up is on its way or came less than an interval
-    // ago; then the wake is held back.
+    // From the reader: queues the bytes and wakes the window, unless a wake-up is on its
+    // way or came less than an interval ago; then the wake is held back.
     void give(std::string bytes, ArrivalTime arrived);
+    // What the link did, queued after the bytes given before it; wakes the window.
+    void tell(LinkEvent event, const std::string& portName, int32_t baudRate, ArrivalTime at);
     // How long the reader may sleep before a held-back wake is due; kWaitForever when
     // none is held back.
     uint32_t msUntilHeldWake() const;
     // From the reader: the wake held back, now that its time has come.
     void wakeIfHeld();
 
-    // The log file: started and stopped by the window, written by give().
-    bool startLog(const std::filesystem::path& path, bool timestamps, std::string& reason);
-    void stopLog();
-    bool logging() const;
-    std::filesystem::path logPath() const;
-    void setLogTimestamps(bool on);
-    // How long the reader may sleep before bytes in the log's buffer are due on disk.
-    uint32_t msUntilLogFlush() const;
-    void flushLogIfDue();
-    // At disconnect and exit.
-    void flushLog();
-
-    // The raw capture's newest count bytes, copied.
-    serial::CaptureSpan captured(size_t count) const;
-    // Offsets count from 0 again: at connect and by "Clear".
-    void clearCapture();
     // From the window: everything queued, and the count of what was dropped since the
     // last take, which it also tells in one console line.
     void take(ReceivedBytes& into);
@@ -101,10 +102,10 @@ private:
     mutable std::mutex mutex_;
     LinkSnapshot state_;
     std::deque<ReceivedChunk> queue_;
+    uint64_t queueBase_ = 0;  // chunks that have left the queue: the number of queue_.front()
+    std::deque<LinkEventNote> events_;  // beforeChunk counts as queueBase_ does
     size_t queued_ = 0;
     uint64_t dropped_ = 0;
-    serial::RawCapture capture_;
-    serial::ReceiveLog log_;
     using Clock = std::chrono::steady_clock;
     // Under the lock; returns the wake to call once it is released, if one is due.
     std::function<void()> wakeDue(Clock::time_point now);

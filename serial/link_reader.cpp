@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "serial/console_line.h"
+#include "serial/device_text.h"
 #include "serial/use_serial.h"
 
 namespace {
@@ -27,17 +28,22 @@ void useSerial::readUntilStopped(serial::PortHandle port) {
     std::string received;
     while (port != serial::kNoPort) {
         received.clear();
-        const uint32_t timeout = std::min(handover_.msUntilHeldWake(), handover_.msUntilLogFlush());
+        const uint32_t timeout = std::min(handover_.msUntilHeldWake(), log_.msUntilFlush());
         const serial::InputWait waited = platform_.awaitInput(port, wake, timeout, received);
         if (waited == serial::InputWait::TimedOut) {
             handover_.wakeIfHeld();
-            handover_.flushLogIfDue();
+            log_.flushIfDue();
             continue;
         }
         const bool woken = waited == serial::InputWait::Woken;
         const ReadOutcome outcome = woken ? ReadOutcome::Stopped : readData(port, received);
         const bool gotBytes = !received.empty();
-        if (gotBytes) handover_.give(std::move(received), arrivalClock_());
+        if (gotBytes) {
+            const serial::ArrivalTime arrived = arrivalClock_();
+            // The log first, outside the hand-over's lock: a slow disk holds up only this thread.
+            log_.write(received.data(), received.size(), arrived);
+            handover_.give(std::move(received), arrived);
+        }
         if (outcome == ReadOutcome::Stopped) return;
         const bool restDue = (outcome == ReadOutcome::Done && !gotBytes) || outcome == ReadOutcome::ReadFailed;
         const uint32_t rest = restDue ? kEmptyWakePauseMs : (gotBytes ? gatherMs_.load() : 0);
@@ -74,18 +80,22 @@ useSerial::ReadOutcome useSerial::readData(serial::PortHandle port, std::string&
 }
 
 serial::PortHandle useSerial::awaitDevice(serial::PortHandle deadPort) {
+    // What waits to be sent was meant for the device that has gone.
+    if (deadPort != serial::kNoPort) dropSends();
     {
         // A hung-up port is of no more use, and its close has nothing to tell the user.
         std::lock_guard<std::mutex> using_port(portUse_);
         if (deadPort != serial::kNoPort) platform_.close(deadPort);
         handover_.noteAwaitingDevice();
     }
+    if (deadPort != serial::kNoPort) handover_.tell(LinkEvent::Unplugged, portName_, static_cast<int32_t>(connectedBaudRate()), arrivalClock_());
     while (platform_.pauseUnlessWoken(*readerWake_, kReopenIntervalMs)) {
         // Only the same name: a device that comes back under another one is another port.
         const serial::PortHandle port = platform_.openExclusive(portName_);
         if (port == serial::kNoPort) continue;
-        if (!configureOpenPort(port, portName_, baudRate_)) {
+        if (!configureOpenPort(port, portName_, static_cast<int>(connectedBaudRate()))) {
             handover_.noteConnectionLost();
+            handover_.tell(LinkEvent::Disconnected, portName_, static_cast<int32_t>(connectedBaudRate()), arrivalClock_());
             return serial::kNoPort;
         }
         applyModemLines(port);
@@ -93,7 +103,10 @@ serial::PortHandle useSerial::awaitDevice(serial::PortHandle deadPort) {
             std::lock_guard<std::mutex> using_port(portUse_);
             handover_.notePort(port);
         }
-        consoleLine(std::cerr, "useSerial:: Successfully connected to ", portName_);
+        // The first open of a port that was waited for is its connect.
+        const LinkEvent event = deadPort != serial::kNoPort ? LinkEvent::Reconnected : LinkEvent::Connected;
+        handover_.tell(event, portName_, static_cast<int32_t>(connectedBaudRate()), arrivalClock_());
+        consoleLine(std::cerr, "useSerial:: Successfully connected to ", serial::safeName(portName_));
         platform_.purge(port);
         return port;
     }

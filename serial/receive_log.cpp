@@ -21,6 +21,12 @@ std::string reasonOf(int error) {
     return std::generic_category().message(error != 0 ? error : EIO);
 }
 
+std::string openReasonOf(const std::filesystem::path& path, int error) {
+    std::error_code unused;
+    if (error == ENXIO && std::filesystem::is_fifo(path, unused)) return "it is a FIFO that no program reads";
+    return reasonOf(error);
+}
+
 }  // namespace
 
 ReceiveLog::ReceiveLog(std::ostream& out, std::ostream& err) : out_(out), err_(err) {}
@@ -32,16 +38,18 @@ bool ReceiveLog::open(const std::filesystem::path& path, bool timestamps, std::s
     int error = 0;
     std::FILE* file = openForAppend(path, error);
     if (file == nullptr) {
-        reason = reasonOf(error);
+        reason = openReasonOf(path, error);
         return false;
     }
+    // The log keeps its own buffer, so that bytes not yet written can follow the path.
     if (buffer_ == nullptr) buffer_ = std::make_unique<char[]>(kFileBufferBytes);
-    std::setvbuf(file, buffer_.get(), _IOFBF, kFileBufferBytes);
+    std::setvbuf(file, nullptr, _IONBF, 0);
     file_ = file;
     path_ = path;
     timestamps_ = timestamps;
     atLineStart_ = true;
     waitingSinceMs_.reset();
+    buffered_ = 0;
     consoleLine(out_, "Logging received bytes to " + shown(path_));
     return true;
 }
@@ -91,11 +99,43 @@ std::optional<uint64_t> ReceiveLog::flushDueAtMs() const {
 
 void ReceiveLog::flush() {
     waitingSinceMs_.reset();
+    if (file_ == nullptr) return;
+    // Before any byte goes out: a file deleted or renamed meanwhile gets no more of them.
+    if (!stillAtPath(file_, path_)) followPath();
+    writeOut(buffer_.get(), buffered_);
+    buffered_ = 0;
     if (file_ != nullptr && std::fflush(file_) != 0) fail(errno);
 }
 
 void ReceiveLog::put(const char* bytes, size_t count) {
-    if (file_ != nullptr && std::fwrite(bytes, 1, count, file_) != count) fail(errno);
+    if (buffered_ + count > kFileBufferBytes) flush();
+    if (count >= kFileBufferBytes) {
+        writeOut(bytes, count);
+        return;
+    }
+    std::memcpy(buffer_.get() + buffered_, bytes, count);
+    buffered_ += count;
+}
+
+void ReceiveLog::writeOut(const char* bytes, size_t count) {
+    if (file_ != nullptr && count > 0 && std::fwrite(bytes, 1, count, file_) != count) fail(errno);
+}
+
+void ReceiveLog::followPath() {
+    consoleLine(err_,
+                "The log file " + shown(path_) + " was deleted or renamed: logging goes on in a new file of that name");
+    std::fclose(file_);  // everything it was given is written: nothing waits in it
+    file_ = nullptr;
+    int error = 0;
+    std::FILE* file = openForAppend(path_, error);
+    if (file == nullptr) {
+        consoleLine(err_, "Logging to " + shown(path_) + " stopped: " + openReasonOf(path_, error));
+        waitingSinceMs_.reset();
+        buffered_ = 0;
+        return;
+    }
+    std::setvbuf(file, nullptr, _IONBF, 0);
+    file_ = file;
 }
 
 void ReceiveLog::fail(int error) {
@@ -104,6 +144,7 @@ void ReceiveLog::fail(int error) {
     std::FILE* file = file_;
     file_ = nullptr;
     waitingSinceMs_.reset();
+    buffered_ = 0;
     std::fclose(file);
 }
 

@@ -9,6 +9,9 @@
 //   "Stopped logging to <path>"               on out, when it is closed
 //   "Logging to <path> stopped: <reason>"     on err, when a write or flush fails;
 //                                             the log is closed and writes nothing more
+//   "The log file <path> was deleted or renamed: logging goes on in a new file of that name"
+//                                             on err, before bytes go to a file that the
+//                                             path no longer names; they go to a new one
 #pragma once
 
 #include <cstddef>
@@ -58,11 +61,15 @@ public:
 
 private:
     void put(const char* bytes, size_t count);
+    void writeOut(const char* bytes, size_t count);
+    // The path names another file or none: the log goes on in a new file there.
+    void followPath();
     void fail(int error);
 
     std::ostream& out_;
     std::ostream& err_;
-    std::unique_ptr<char[]> buffer_;  // the file's buffer; outlives every file it served
+    std::unique_ptr<char[]> buffer_;  // bytes not yet written, kept by the log itself
+    size_t buffered_ = 0;
     std::FILE* file_ = nullptr;
     std::filesystem::path path_;
     bool timestamps_ = false;

@@ -17,13 +17,36 @@ namespace serial {
 using PortHandle = std::intptr_t;
 constexpr PortHandle kNoPort = -1;
 
-// Line settings in the platform-neutral codes the link uses:
-// parity 0 none, 1 odd, 2 even, 3 mark, 4 space; stopBits 0 one, 1 one and a half, 2 two.
+// Line settings in the platform-neutral codes the link uses (those of Windows' DCB):
+// parity 0 none, 1 odd, 2 even, 3 mark, 4 space; stopBits 0 one, 1 one and a half, 2 two;
+// flowControl 0 none, 1 RTS/CTS, 2 XON/XOFF.
+enum ParityCode : uint8_t { kParityNone = 0, kParityOdd = 1, kParityEven = 2, kParityMark = 3, kParitySpace = 4 };
+enum StopBitsCode : uint8_t { kStopBitsOne = 0, kStopBitsOneAndHalf = 1, kStopBitsTwo = 2 };
+enum FlowControlCode : uint8_t { kFlowNone = 0, kFlowHardware = 1, kFlowSoftware = 2 };
+
 struct LineSettings {
     uint32_t baudRate = 0;
     uint8_t byteSize = 8;
-    uint8_t parity = 0;
-    uint8_t stopBits = 0;
+    uint8_t parity = kParityNone;
+    uint8_t stopBits = kStopBitsOne;
+    uint8_t flowControl = kFlowNone;
+
+    // Settings without a rate: framing and flow control alone.
+    static LineSettings framing(uint8_t byteSize, uint8_t parity, uint8_t stopBits, uint8_t flowControl) {
+        LineSettings line;
+        line.byteSize = byteSize;
+        line.parity = parity;
+        line.stopBits = stopBits;
+        line.flowControl = flowControl;
+        return line;
+    }
+    // The framing and flow control, the rate left out.
+    bool sameFraming(const LineSettings& other) const {
+        return byteSize == other.byteSize && parity == other.parity && stopBits == other.stopBits &&
+               flowControl == other.flowControl;
+    }
+    bool operator==(const LineSettings& other) const { return baudRate == other.baudRate && sameFraming(other); }
+    bool operator!=(const LineSettings& other) const { return !(*this == other); }
 };
 
 struct Timeouts {
@@ -42,11 +65,18 @@ struct EnumeratedDevice {
     uint32_t errorCode = 0;
 };
 
-// Wakes the link's reader out of its waits. Signalled from any thread; stays signalled.
+// Wakes the link's reader out of its waits, or stops a write. Signalled from any
+// thread; stays signalled.
 class ReaderWake {
 public:
     virtual ~ReaderWake() = default;
     virtual void signal() = 0;
+};
+
+enum class WriteOutcome {
+    Done,     // every byte was taken
+    Failed,   // the code is left for lastErrorCode()
+    Stopped,  // the stop was signalled first
 };
 
 enum class InputWait {
@@ -74,7 +104,10 @@ public:
     // The status query: how many received bytes are waiting, learnt without waiting.
     virtual bool countWaitingBytes(PortHandle port, uint32_t& waiting) = 0;
     virtual bool read(PortHandle port, void* buffer, uint32_t count, uint32_t& bytesRead) = 0;
-    virtual bool write(PortHandle port, const void* buffer, uint32_t length) = 0;
+    // Writes until every byte is taken, the port's write time-out has passed since the
+    // call began (a failure), or stop is signalled; written: the bytes the driver took.
+    virtual WriteOutcome write(PortHandle port, const void* buffer, uint32_t length, ReaderWake& stop,
+                               uint32_t& written) = 0;
     virtual uint32_t lastErrorCode() = 0;
     // The system's own code of this moment (GetLastError on Windows), which a line may
     // be specified to show instead of the saved one.
@@ -104,6 +137,8 @@ public:
     // Raises or lowers DTR and RTS. The lines cannot be set on every port (a pty has
     // none): false with the code then.
     virtual bool setModemLines(PortHandle port, bool dtr, bool rts) = 0;
+    // Whether the system's ports may take one and a half stop bits (Windows' may).
+    virtual bool offersOneAndHalfStopBits() const = 0;
     // The present serial devices in listing order; false when the list itself cannot be had.
     virtual bool enumerate(std::vector<EnumeratedDevice>& devices) = 0;
 };

@@ -270,12 +270,71 @@ bool FakeSerialPlatform::read(PortHandle port, void* buffer, uint32_t count, uin
     return true;
 }
 
-bool FakeSerialPlatform::write(PortHandle port, const void* buffer, uint32_t length) {
+WriteOutcome FakeSerialPlatform::write(PortHandle port, const void* buffer, uint32_t length, ReaderWake& stop,
+                                       uint32_t& written) {
+    const Wake& stopped = static_cast<const Wake&>(stop);
+    std::unique_lock<std::mutex> lock(mutex_);
+    written = 0;
+    if (callFails(PlatformOp::Write)) return WriteOutcome::Failed;
+    if (openDevice(port) == nullptr) {
+        fail(kBadHandle);
+        return WriteOutcome::Failed;
+    }
+    const uint32_t limitMs = appliedTimeouts_.writeTotalConstantMs;
+    const uint64_t end = limitMs == 0 ? UINT64_MAX : clockMs_ + limitMs;
+    const char* bytes = static_cast<const char*>(buffer);
+    while (written < length) {
+        const size_t room = writeRoomLimited_ ? writeRoom_ : length - written;
+        const size_t taken = std::min<size_t>(room, length - written);
+        written_.append(bytes + written, taken);
+        written += static_cast<uint32_t>(taken);
+        if (writeRoomLimited_) writeRoom_ -= taken;
+        if (written == length) break;
+        if (stopped.signalled) return WriteOutcome::Stopped;
+        if (clockMs_ >= end) {
+            fail(kTimedOut);
+            return WriteOutcome::Failed;
+        }
+        writeWaits_ = true;
+        changed_.notify_all();
+        changed_.wait(lock);
+        writeWaits_ = false;
+    }
+    return WriteOutcome::Done;
+}
+
+void FakeSerialPlatform::limitWriteRoom(size_t bytes) {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (callFails(PlatformOp::Write)) return false;
-    if (openDevice(port) == nullptr) return fail(kBadHandle);
-    if (length > 0) written_.append(static_cast<const char*>(buffer), length);
-    return true;
+    writeRoomLimited_ = true;
+    writeRoom_ = bytes;
+    changed_.notify_all();
+}
+
+void FakeSerialPlatform::addWriteRoom(size_t bytes) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    writeRoom_ += bytes;
+    changed_.notify_all();
+}
+
+void FakeSerialPlatform::unlimitWriteRoom() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    writeRoomLimited_ = false;
+    changed_.notify_all();
+}
+
+bool FakeSerialPlatform::waitUntilWriteWaits(uint32_t timeoutMs) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return writeWaits_; });
+}
+
+void FakeSerialPlatform::offerOneAndHalfStopBits(bool offered) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    oneAndHalfStopBits_ = offered;
+}
+
+bool FakeSerialPlatform::offersOneAndHalfStopBits() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return oneAndHalfStopBits_;
 }
 
 std::string FakeSerialPlatform::errorText(uint32_t code) {

@@ -41,6 +41,7 @@ public:
     static constexpr uint32_t kBadHandle = 9;     // EBADF
     static constexpr uint32_t kDeviceBusy = 16;   // EBUSY
     static constexpr uint32_t kDeviceGone = 5;    // EIO: what a hung-up line reports
+    static constexpr uint32_t kTimedOut = 110;    // ETIMEDOUT: a write past its time-out
 
     // Openable by deviceName (e.g. "COM1"), listed by enumerate with friendlyName.
     void addDevice(const std::string& deviceName, const std::string& friendlyName);
@@ -70,6 +71,17 @@ public:
     // Blocks until the link's reader waits for something only the test can give
     // (input, time), or for its stop; false after timeoutMs of real time without.
     bool waitUntilReaderParked(uint32_t timeoutMs = 5000);
+
+    // A device that stops reading: from now on writes take at most bytes more, then
+    // wait for room, their stop, or their time-out on the fake clock (ETIMEDOUT).
+    void limitWriteRoom(size_t bytes);
+    void addWriteRoom(size_t bytes);
+    // Writes take everything again, at once.
+    void unlimitWriteRoom();
+    // Blocks until a write waits for room; false after timeoutMs of real time without.
+    bool waitUntilWriteWaits(uint32_t timeoutMs = 5000);
+    // Whether one and a half stop bits are offered (as on Windows); off by default.
+    void offerOneAndHalfStopBits(bool offered);
 
     std::string written() const;
     // The window's sleeps and the reader's pauses, in the order they began.
@@ -101,7 +113,10 @@ public:
     void purge(PortHandle port) override;
     bool countWaitingBytes(PortHandle port, uint32_t& waiting) override;
     bool read(PortHandle port, void* buffer, uint32_t count, uint32_t& bytesRead) override;
-    bool write(PortHandle port, const void* buffer, uint32_t length) override;
+    // Takes what the write room allows (all unless limited), waiting for more room
+    // meanwhile.
+    WriteOutcome write(PortHandle port, const void* buffer, uint32_t length, ReaderWake& stop,
+                       uint32_t& written) override;
     uint32_t lastErrorCode() override { return lastError_; }
     uint32_t currentErrorCode() override { return lastError_; }
     std::string errorText(uint32_t code) override;
@@ -120,6 +135,7 @@ public:
     // EIO, ENXIO and ENODEV, as on Linux.
     bool meansDeviceGone(uint32_t code) override;
     bool setModemLines(PortHandle port, bool dtr, bool rts) override;
+    bool offersOneAndHalfStopBits() const override;
     bool enumerate(std::vector<EnumeratedDevice>& devices) override;
 
 private:
@@ -127,7 +143,7 @@ private:
         std::string name;
         EnumeratedDevice listing;
         PortHandle openHandle = kNoPort;
-        LineSettings lineSettings{9600, 8, 0, 0};
+        LineSettings lineSettings{9600, 8, kParityNone, kStopBitsOne, kFlowNone};
     };
     struct ScriptedFailure {
         uint32_t callsLeft;
@@ -148,6 +164,10 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable changed_;
     bool readerParked_ = false;
+    bool writeWaits_ = false;
+    bool writeRoomLimited_ = false;
+    size_t writeRoom_ = 0;
+    bool oneAndHalfStopBits_ = false;
 
     std::vector<Device> devices_;
     std::map<PlatformOp, std::vector<ScriptedFailure>> pendingFailures_;

@@ -178,24 +178,34 @@ uint32_t LinuxSerialPlatform::writeTimeoutOf(PortHandle port) {
     return timeout == writeTimeouts_.end() ? 0 : timeout->second;
 }
 
-bool LinuxSerialPlatform::write(PortHandle port, const void* buffer, uint32_t length) {
+WriteOutcome LinuxSerialPlatform::write(PortHandle port, const void* buffer, uint32_t length, ReaderWake& stop,
+                                        uint32_t& written) {
     const WriteDeadline deadline(writeTimeoutOf(port));
     const char* next = static_cast<const char*>(buffer);
-    uint32_t left = length;
-    while (left > 0) {
-        const ssize_t done = ::write(descriptor(port), next, left);
+    written = 0;
+    while (written < length) {
+        const ssize_t done = ::write(descriptor(port), next + written, length - written);
         if (done > 0) {
-            next += done;
-            left -= static_cast<uint32_t>(done);
+            written += static_cast<uint32_t>(done);
             continue;
         }
-        if (done < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return fail(errno);
+        if (done < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+            fail(errno);
+            return WriteOutcome::Failed;
+        }
         const int waitMs = deadline.remainingMs();
-        if (waitMs == 0) return fail(ETIMEDOUT);
-        pollfd ready{descriptor(port), POLLOUT, 0};
-        if (poll(&ready, 1, waitMs) < 0 && errno != EINTR) return fail(errno);
+        if (waitMs == 0) {
+            fail(ETIMEDOUT);
+            return WriteOutcome::Failed;
+        }
+        pollfd ready[2] = {{descriptor(port), POLLOUT, 0}, {wakeDescriptor(stop), POLLIN, 0}};
+        if (poll(ready, 2, waitMs) < 0 && errno != EINTR) {
+            fail(errno);
+            return WriteOutcome::Failed;
+        }
+        if (ready[1].revents != 0) return WriteOutcome::Stopped;
     }
-    return true;
+    return WriteOutcome::Done;
 }
 
 bool LinuxSerialPlatform::meansPortHeld(uint32_t code) { return code == EBUSY; }
@@ -209,6 +219,8 @@ bool LinuxSerialPlatform::setModemLines(PortHandle port, bool dtr, bool rts) {
     if (ioctl(descriptor(port), TIOCMGET, &lines) != 0) return fail(errno);
     return (lines & (TIOCM_DTR | TIOCM_RTS)) == raised || fail(EIO);
 }
+
+bool LinuxSerialPlatform::offersOneAndHalfStopBits() const { return false; }
 
 std::string LinuxSerialPlatform::openFailureAdvice(const std::string& deviceName, uint32_t code) {
     if (code != EACCES) return std::string();

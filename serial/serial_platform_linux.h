@@ -42,7 +42,9 @@ public:
     void purge(PortHandle port) override;
     bool countWaitingBytes(PortHandle port, uint32_t& waiting) override;
     bool read(PortHandle port, void* buffer, uint32_t count, uint32_t& bytesRead) override;
-    bool write(PortHandle port, const void* buffer, uint32_t length) override;
+    // A poll(POLLOUT) and write loop, the poll beside the stop's eventfd.
+    WriteOutcome write(PortHandle port, const void* buffer, uint32_t length, ReaderWake& stop,
+                       uint32_t& written) override;
     uint32_t lastErrorCode() override { return lastError_; }
     uint32_t currentErrorCode() override { return lastError_; }
     std::string errorText(uint32_t code) override;
@@ -61,6 +63,8 @@ public:
     bool meansDeviceGone(uint32_t code) override;
     // TIOCMBIS and TIOCMBIC, then TIOCMGET to see that the lines took.
     bool setModemLines(PortHandle port, bool dtr, bool rts) override;
+    // termios has no one and a half.
+    bool offersOneAndHalfStopBits() const override;
     bool enumerate(std::vector<EnumeratedDevice>& devices) override;
 
 private:

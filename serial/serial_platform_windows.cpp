@@ -74,6 +74,29 @@ private:
     OVERLAPPED record_{};
 };
 
+// RTS/CTS, XON/XOFF or neither. Leaving the handshake gives RTS back to the program
+// (raised, as at open; the link sets it as chosen afterwards); DTR stays as it is.
+void setFlowControl(DCB& block, uint8_t flowControl) {
+    const bool hardware = flowControl == kFlowHardware;
+    const bool software = flowControl == kFlowSoftware;
+    block.fOutxCtsFlow = hardware;
+    block.fOutxDsrFlow = FALSE;
+    block.fDsrSensitivity = FALSE;
+    if (hardware) {
+        block.fRtsControl = RTS_CONTROL_HANDSHAKE;
+    } else if (block.fRtsControl == RTS_CONTROL_HANDSHAKE || block.fRtsControl == RTS_CONTROL_TOGGLE) {
+        block.fRtsControl = RTS_CONTROL_ENABLE;
+    }
+    block.fOutX = software;
+    block.fInX = software;
+    block.fTXContinueOnXoff = TRUE;
+    block.XonChar = 0x11;
+    block.XoffChar = 0x13;
+    // Windows' own defaults: XOFF when the input queue is nearly full, XON when it has room.
+    if (block.XonLim == 0) block.XonLim = 2048;
+    if (block.XoffLim == 0) block.XoffLim = 512;
+}
+
 std::string trimmedLineEnd(std::string text) {
     const size_t end = text.find_last_not_of(" \t\r\n");
     text.erase(end == std::string::npos ? 0 : end + 1);
@@ -119,6 +142,7 @@ bool WindowsSerialPlatform::readLineSettings(PortHandle port, LineSettings& sett
     // The platform-neutral parity and stop-bit codes are the DCB's own.
     settings.parity = block.Parity;
     settings.stopBits = block.StopBits;
+    settings.flowControl = block.fOutxCtsFlow ? kFlowHardware : (block.fOutX ? kFlowSoftware : kFlowNone);
     return true;
 }
 
@@ -129,6 +153,7 @@ bool WindowsSerialPlatform::applyLineSettings(PortHandle port, const LineSetting
     block.ByteSize = settings.byteSize;
     block.Parity = settings.parity;
     block.StopBits = settings.stopBits;
+    setFlowControl(block, settings.flowControl);
     return SetCommState(toHandle(port), &block) || failWithLastError();
 }
 
@@ -159,12 +184,32 @@ bool WindowsSerialPlatform::read(PortHandle port, void* buffer, uint32_t count, 
     return true;
 }
 
-bool WindowsSerialPlatform::write(PortHandle port, const void* buffer, uint32_t length) {
+WriteOutcome WindowsSerialPlatform::write(PortHandle port, const void* buffer, uint32_t length, ReaderWake& stop,
+                                          uint32_t& written) {
     Overlapped transfer;
-    DWORD written = 0;
+    DWORD taken = 0;
+    written = 0;
     const BOOL started = WriteFile(toHandle(port), buffer, length, nullptr, transfer.record());
-    if (!transfer.finish(toHandle(port), started, written)) return failWithLastError();
-    return written == length || fail(ERROR_TIMEOUT);
+    bool stopped = false;
+    if (!started && GetLastError() == ERROR_IO_PENDING) {
+        const HANDLE waits[2] = {transfer.event(), wakeEvent(stop)};
+        stopped = WaitForMultipleObjects(2, waits, FALSE, INFINITE) == WAIT_OBJECT_0 + 1;
+        if (stopped) CancelIoEx(toHandle(port), transfer.record());
+    } else if (!started) {
+        failWithLastError();
+        return WriteOutcome::Failed;
+    }
+    // Done or cancelled, the transfer is over once its result is in.
+    const bool done = GetOverlappedResult(toHandle(port), transfer.record(), &taken, TRUE) != 0;
+    written = taken;
+    if (stopped && taken < length) return WriteOutcome::Stopped;
+    if (!done) {
+        failWithLastError();
+        return WriteOutcome::Failed;
+    }
+    if (taken == length) return WriteOutcome::Done;
+    fail(ERROR_TIMEOUT);
+    return WriteOutcome::Failed;
 }
 
 uint32_t WindowsSerialPlatform::currentErrorCode() { return GetLastError(); }
@@ -173,6 +218,8 @@ bool WindowsSerialPlatform::setModemLines(PortHandle port, bool dtr, bool rts) {
     if (!EscapeCommFunction(toHandle(port), dtr ? SETDTR : CLRDTR)) return failWithLastError();
     return EscapeCommFunction(toHandle(port), rts ? SETRTS : CLRRTS) || failWithLastError();
 }
+
+bool WindowsSerialPlatform::offersOneAndHalfStopBits() const { return true; }
 
 bool WindowsSerialPlatform::meansPortHeld(uint32_t code) {
     return code == ERROR_ACCESS_DENIED || code == ERROR_SHARING_VIOLATION;

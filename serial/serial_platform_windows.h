@@ -31,8 +31,9 @@ public:
     PortHandle openExclusive(const std::string& deviceName) override;
     bool close(PortHandle port) override;
     bool readLineSettings(PortHandle port, LineSettings& settings) override;
-    // Changes the rate, data bits, parity and stop bits of the block the driver
-    // reports; flow and modem control stay as they are.
+    // Changes the rate, data bits, parity, stop bits and flow control (fOutxCtsFlow
+    // with RTS_CONTROL_HANDSHAKE, or fOutX and fInX) of the block the driver reports;
+    // DTR control stays as it is. A driver refuses what it cannot take.
     bool applyLineSettings(PortHandle port, const LineSettings& settings) override;
     // The write time-out as given. Reads get none (0/0/0), so that the reader's
     // one-byte read waits for its byte; every other read asks only for what waits.
@@ -40,9 +41,11 @@ public:
     void purge(PortHandle port) override;
     bool countWaitingBytes(PortHandle port, uint32_t& waiting) override;
     bool read(PortHandle port, void* buffer, uint32_t count, uint32_t& bytesRead) override;
-    // Waits for the overlapped write's result. A write that the time-out cut short
-    // counts as failed (ERROR_TIMEOUT), although WriteFile reports it as done.
-    bool write(PortHandle port, const void* buffer, uint32_t length) override;
+    // Waits for the overlapped write's result or the stop (then CancelIoEx). A write
+    // that the time-out cut short counts as failed (ERROR_TIMEOUT), although WriteFile
+    // reports it as done.
+    WriteOutcome write(PortHandle port, const void* buffer, uint32_t length, ReaderWake& stop,
+                       uint32_t& written) override;
     uint32_t lastErrorCode() override { return lastError_; }
     uint32_t currentErrorCode() override;
     // The system's text for the code, without its line end; "Unknown error <code>"
@@ -64,6 +67,8 @@ public:
     bool meansDeviceGone(uint32_t code) override;
     // EscapeCommFunction with SETDTR or CLRDTR, then SETRTS or CLRRTS.
     bool setModemLines(PortHandle port, bool dtr, bool rts) override;
+    // ONE5STOPBITS, where the driver takes it.
+    bool offersOneAndHalfStopBits() const override;
     bool enumerate(std::vector<EnumeratedDevice>& devices) override;
 
 private:

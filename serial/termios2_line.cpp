@@ -8,8 +8,10 @@
 namespace serial {
 namespace {
 
-enum Parity : uint8_t { kNone = 0, kOdd = 1, kEven = 2, kMark = 3, kSpace = 4 };
-enum StopBits : uint8_t { kOne = 0, kOneAndHalf = 1, kTwo = 2 };
+constexpr tcflag_t kFramingFlags = CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS;
+constexpr tcflag_t kSoftwareFlowFlags = IXON | IXOFF;
+constexpr cc_t kXon = 0x11;
+constexpr cc_t kXoff = 0x13;
 
 bool setDataBits(termios2& line, uint8_t byteSize) {
     tcflag_t size = 0;
@@ -27,20 +29,35 @@ bool setDataBits(termios2& line, uint8_t byteSize) {
 bool setParity(termios2& line, uint8_t parity) {
     line.c_cflag &= ~(PARENB | PARODD | CMSPAR);
     switch (parity) {
-        case kNone: return true;
-        case kOdd: line.c_cflag |= PARENB | PARODD; return true;
-        case kEven: line.c_cflag |= PARENB; return true;
-        case kMark: line.c_cflag |= PARENB | CMSPAR | PARODD; return true;
-        case kSpace: line.c_cflag |= PARENB | CMSPAR; return true;
+        case kParityNone: return true;
+        case kParityOdd: line.c_cflag |= PARENB | PARODD; return true;
+        case kParityEven: line.c_cflag |= PARENB; return true;
+        case kParityMark: line.c_cflag |= PARENB | CMSPAR | PARODD; return true;
+        case kParitySpace: line.c_cflag |= PARENB | CMSPAR; return true;
         default: return false;
     }
 }
 
 bool setStopBits(termios2& line, uint8_t stopBits) {
     switch (stopBits) {
-        case kOne: line.c_cflag &= ~CSTOPB; return true;
-        case kTwo: line.c_cflag |= CSTOPB; return true;
+        case kStopBitsOne: line.c_cflag &= ~CSTOPB; return true;
+        case kStopBitsTwo: line.c_cflag |= CSTOPB; return true;
         default: return false;  // one and a half has no termios form
+    }
+}
+
+// After makeRaw, which turns XON/XOFF off.
+bool setFlowControl(termios2& line, uint8_t flowControl) {
+    line.c_cflag &= ~CRTSCTS;
+    switch (flowControl) {
+        case kFlowNone: return true;
+        case kFlowHardware: line.c_cflag |= CRTSCTS; return true;
+        case kFlowSoftware:
+            line.c_iflag |= IXON | IXOFF;
+            line.c_cc[VSTART] = kXon;
+            line.c_cc[VSTOP] = kXoff;
+            return true;
+        default: return false;
     }
 }
 
@@ -52,7 +69,7 @@ void setExactRate(termios2& line, uint32_t rate) {
 }
 
 // Bytes pass unchanged: no line editing, echo, signals, CR/LF translation, parity
-// marking or XON/XOFF, which would swallow 0x11 and 0x13.
+// marking or XON/XOFF (unless chosen), which would swallow 0x11 and 0x13.
 void makeRaw(termios2& line) {
     line.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INPCK | INLCR | IGNCR | ICRNL | IUCLC | IXON | IXOFF |
                       IXANY | IMAXBEL);
@@ -73,10 +90,22 @@ uint8_t dataBitsOf(const termios2& line) {
 }
 
 uint8_t parityOf(const termios2& line) {
-    if (!(line.c_cflag & PARENB)) return kNone;
+    if (!(line.c_cflag & PARENB)) return kParityNone;
     const bool odd = line.c_cflag & PARODD;
-    if (line.c_cflag & CMSPAR) return odd ? kMark : kSpace;
-    return odd ? kOdd : kEven;
+    if (line.c_cflag & CMSPAR) return odd ? kParityMark : kParitySpace;
+    return odd ? kParityOdd : kParityEven;
+}
+
+uint8_t flowControlOf(const termios2& line) {
+    if (line.c_cflag & CRTSCTS) return kFlowHardware;
+    return (line.c_iflag & IXON) ? kFlowSoftware : kFlowNone;
+}
+
+// Whether the driver kept everything that was set: a pty, for one, forces 8 data bits
+// without parity.
+bool tookAll(const termios2& set, const termios2& taken) {
+    return taken.c_ospeed == set.c_ospeed && (taken.c_cflag & kFramingFlags) == (set.c_cflag & kFramingFlags) &&
+           (taken.c_iflag & kSoftwareFlowFlags) == (set.c_iflag & kSoftwareFlowFlags);
 }
 
 }  // namespace
@@ -87,7 +116,8 @@ int readTermiosLine(int fd, LineSettings& settings) {
     settings.baudRate = line.c_ospeed;
     settings.byteSize = dataBitsOf(line);
     settings.parity = parityOf(line);
-    settings.stopBits = (line.c_cflag & CSTOPB) ? kTwo : kOne;
+    settings.stopBits = (line.c_cflag & CSTOPB) ? kStopBitsTwo : kStopBitsOne;
+    settings.flowControl = flowControlOf(line);
     return 0;
 }
 
@@ -101,12 +131,12 @@ int applyTermiosLine(int fd, const LineSettings& settings) {
     }
     setExactRate(line, settings.baudRate);
     makeRaw(line);
+    if (!setFlowControl(line, settings.flowControl)) return EINVAL;
     if (ioctl(fd, TCSETS2, &line) != 0) return errno;
 
     termios2 taken{};
     if (ioctl(fd, TCGETS2, &taken) != 0) return errno;
-    if (taken.c_ospeed != settings.baudRate || (taken.c_cflag & CSIZE) != (line.c_cflag & CSIZE)) return EINVAL;
-    return 0;
+    return tookAll(line, taken) ? 0 : EINVAL;
 }
 
 }  // namespace serial

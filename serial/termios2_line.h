@@ -9,9 +9,10 @@ namespace serial {
 
 // Each returns 0 on success, else the errno of the failure.
 int readTermiosLine(int fd, LineSettings& settings);
-// Sets the rate exactly, the data bits, parity and stop bits, and makes the line a
-// raw byte stream; flow control and HUPCL stay as they were. Reads the settings back
-// afterwards: a rate the driver did not take is refused with EINVAL.
+// Sets the rate exactly, the data bits, parity, stop bits and flow control (RTS/CTS by
+// CRTSCTS, XON/XOFF by IXON and IXOFF), and makes the line a raw byte stream otherwise;
+// HUPCL stays as it was. Reads the settings back afterwards: a setting the driver did
+// not take is refused with EINVAL, though the driver may keep what it took of them.
 int applyTermiosLine(int fd, const LineSettings& settings);
 
 }  // namespace serial

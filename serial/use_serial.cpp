@@ -5,6 +5,8 @@
 #include <utility>
 
 #include "serial/console_line.h"
+#include "serial/device_text.h"
+#include "serial/line_text.h"
 
 namespace {
 
@@ -23,24 +25,36 @@ std::string boundedFriendlyName(const std::string& name) {
 
 useSerial::useSerial(serial::SerialPlatform& platform, const SerialSettings& settings,
                      serial::ArrivalClock arrivalClock)
-    : platform_(platform), settings_(settings), arrivalClock_(std::move(arrivalClock)) {}
+    : platform_(platform),
+      settings_(settings),
+      arrivalClock_(std::move(arrivalClock)),
+      sendQueue_([&platform] { return platform.makeReaderWake(); }, [&platform] { return platform.nowMs(); }) {
+    line_.byteSize = settings.byteSize;
+    line_.parity = settings.parity;
+    line_.stopBits = settings.stopBits;
+    line_.flowControl = settings.flowControl;
+}
 
 useSerial::~useSerial() { closeHeldPort(); }
 
-bool useSerial::isPortAvailable(std::string name) {
+bool useSerial::isPortAvailable(std::string name) { return probePort(name, false) == PortProbe::Available; }
+
+useSerial::PortProbe useSerial::probePort(const std::string& name, bool quietWhenMissing) {
     const serial::PortHandle probe = platform_.openExclusive(name);
     if (probe != serial::kNoPort) {
         platform_.close(probe);
-        return true;
+        return PortProbe::Available;
     }
+    const uint32_t code = platform_.lastErrorCode();
+    if (quietWhenMissing && code == kFileNotFound) return PortProbe::Missing;
     // "In use" only where another holder has the port: a missing port, or one this
     // user may not open, gets the system's own reason.
-    if (platform_.meansPortHeld(platform_.lastErrorCode())) {
+    if (platform_.meansPortHeld(code)) {
         consoleLine(std::cerr, "useSerial:: Selected COM port is already in use");
     } else {
         reportOpenFailure(name);
     }
-    return false;
+    return PortProbe::Refused;
 }
 
 void useSerial::reportOpenFailure(const std::string& name) {
@@ -57,9 +71,14 @@ void useSerial::reportOpenFailure(const std::string& name) {
 
 void useSerial::connect(std::string name, int baudRate) {
     if (!isPortAvailable(name)) return;
+    connectAvailable(std::move(name), baudRate);
+}
+
+void useSerial::connectAvailable(std::string name, int baudRate) {
     if (handover_.snapshot().connected) return;
     // A reader that ended by itself (its device came back unusable) is joined first.
     stopReader();
+    stopWriter();
     portName_ = name;
 
     const serial::PortHandle port = platform_.openExclusive(name);
@@ -69,24 +88,33 @@ void useSerial::connect(std::string name, int baudRate) {
     }
     if (!configureOpenPort(port, name, baudRate)) return;
     applyModemLines(port);
-    baudRate_ = baudRate;
-    handover_.clearCapture();
+    handover_.tell(LinkEvent::Connected, name, baudRate, arrivalClock_());
     handover_.publish({true, false, port, name});
-    consoleLine(std::cerr, "useSerial:: Successfully connected to ", name);
+    consoleLine(std::cerr, "useSerial:: Successfully connected to ", serial::safeName(name));
     platform_.purge(port);
     startReader(port);
+    startWriter();
     platform_.sleepMs(kConnectPauseMs);
 }
 
 void useSerial::connectWhenPresent(std::string name, int baudRate) {
     if (handover_.snapshot().connected) return;
+    // Only a device that is not there is waited for; one that is there is connected,
+    // or refused with connect's lines (held, not allowed, not a terminal).
+    const PortProbe probe = probePort(name, true);
+    if (probe == PortProbe::Available) connectAvailable(name, baudRate);
+    if (probe != PortProbe::Missing) return;
     stopReader();
+    stopWriter();
     portName_ = name;
-    baudRate_ = baudRate;
-    handover_.clearCapture();
+    {
+        std::lock_guard<std::mutex> line(lineUse_);
+        line_.baudRate = static_cast<uint32_t>(baudRate);
+    }
     handover_.publish({true, true, serial::kNoPort, name});
-    consoleLine(std::cout, "useSerial:: Waiting for ", name, " to be plugged in");
+    consoleLine(std::cout, "useSerial:: Waiting for ", serial::safeName(name), " to be plugged in");
     startReader(serial::kNoPort);
+    startWriter();
 }
 
 bool useSerial::configureOpenPort(serial::PortHandle port, const std::string& name, int baudRate) {
@@ -95,10 +123,11 @@ bool useSerial::configureOpenPort(serial::PortHandle port, const std::string& na
     if (!platform_.readLineSettings(port, line)) {
         failure = "useSerial:: Failed to get serial port parameters for port ";
     } else {
-        line.baudRate = static_cast<uint32_t>(baudRate);
-        line.byteSize = settings_.byteSize;
-        line.stopBits = settings_.stopBits;
-        line.parity = settings_.parity;
+        {
+            std::lock_guard<std::mutex> chosen(lineUse_);
+            line_.baudRate = static_cast<uint32_t>(baudRate);
+            line = line_;
+        }
         const serial::Timeouts timeouts{settings_.readTimeoutMs, settings_.readTimeoutMs, settings_.writeTimeoutMs};
         if (!platform_.applyLineSettings(port, line)) {
             failure = "useSerial:: Failed to set serial port parameters for port ";
@@ -107,7 +136,7 @@ bool useSerial::configureOpenPort(serial::PortHandle port, const std::string& na
         }
     }
     if (failure == nullptr) return true;
-    consoleLine(std::cerr, failure, name);
+    consoleLine(std::cerr, failure, serial::safeName(name));
     platform_.close(port);
     return false;
 }
@@ -123,15 +152,33 @@ void useSerial::stopReader() {
     readerWake_.reset();
 }
 
+void useSerial::startWriter() {
+    sendQueue_.reopen();
+    writer_ = std::thread([this] { writeUntilClosed(); });
+}
+
+void useSerial::stopWriter() {
+    const std::string line = droppedSendsLine(sendQueue_.close());
+    if (!line.empty()) consoleLine(std::cout, line);
+    if (writer_.joinable()) writer_.join();
+}
+
+void useSerial::dropSends() {
+    const std::string line = droppedSendsLine(sendQueue_.drop());
+    if (!line.empty()) consoleLine(std::cout, line);
+}
+
 bool useSerial::closeHeldPort() {
     stopReader();
-    handover_.flushLog();
+    stopWriter();
+    log_.flush();
     const LinkSnapshot state = handover_.snapshot();
     handover_.publish({});
     return state.port == serial::kNoPort || platform_.close(state.port);
 }
 
 void useSerial::disconnect() {
+    dropSends();
     const LinkSnapshot before = handover_.snapshot();
     platform_.purge(before.port);
     platform_.sleepMs(kDisconnectPauseMs);
@@ -143,21 +190,29 @@ void useSerial::disconnect() {
     }
     // Even a failed close leaves no usable port behind, so the link counts as closed
     // either way and the user can connect again.
-    if (closeHeldPort()) {
-        consoleLine(std::cout, "useSerial:: Successfully disconnected from ", state.portName);
+    const bool closed = closeHeldPort();
+    handover_.tell(LinkEvent::Disconnected, state.portName, static_cast<int32_t>(connectedBaudRate()), arrivalClock_());
+    if (closed) {
+        consoleLine(std::cout, "useSerial:: Successfully disconnected from ", serial::safeName(state.portName));
     } else {
         consoleLine(std::cout, "Error closing serial port: ", platform_.lastErrorCode());
     }
 }
 
 void useSerial::writeData(const char* buffer, uint32_t length) {
-    std::lock_guard<std::mutex> using_port(portUse_);
-    const LinkSnapshot state = handover_.snapshot();
-    if (!state.connected) return;
-    if (state.awaitingDevice || !platform_.write(state.port, buffer, length)) {
-        consoleLine(std::cerr, "useSerial:: Failed to write to serial port");
-    }
+    const std::unique_ptr<serial::ReaderWake> neverStopped = platform_.makeReaderWake();
+    uint32_t written = 0;
+    writeOnPort(buffer, length, *neverStopped, written);
 }
+
+void useSerial::send(std::string bytes) {
+    if (!handover_.snapshot().connected) return;
+    SendPiece piece;
+    piece.bytes = std::move(bytes);
+    sendQueue_.push(std::move(piece));
+}
+
+void useSerial::stopSending() { dropSends(); }
 
 std::vector<std::string> useSerial::listPorts() {
     std::vector<std::string> ports;
@@ -185,34 +240,62 @@ std::vector<std::string> useSerial::listPorts() {
 }
 
 void useSerial::setModemLines(bool dtr, bool rts) {
+    std::lock_guard<std::mutex> using_port(portUse_);
+    const LinkSnapshot state = handover_.snapshot();
+    if (state.port != serial::kNoPort) {
+        setModemLinesOf(state.port, dtr, rts);
+        return;
+    }
     dtr_ = dtr;
     rts_ = rts;
-    std::lock_guard<std::mutex> using_port(portUse_);
-    const serial::PortHandle port = handover_.snapshot().port;
-    if (port != serial::kNoPort) setModemLinesOf(port, dtr, rts);
+    if (state.awaitingDevice) {
+        consoleLine(std::cout, "useSerial:: ", serial::safeName(state.portName), " is not there: ",
+                    modemLinesText(), " when it is back");
+    }
+}
+
+std::string useSerial::modemLinesText() const {
+    return std::string("DTR ") + (dtr_ ? "on" : "off") + " and RTS " + (rts_ ? "on" : "off") + " apply";
 }
 
 void useSerial::applyModemLines(serial::PortHandle port) {
-    if (!dtr_ || !rts_) setModemLinesOf(port, dtr_, rts_);
+    if (dtr_ && rts_) return;
+    if (setModemLinesOf(port, dtr_, rts_)) return;
+    dtr_ = true;
+    rts_ = true;
 }
 
-void useSerial::setModemLinesOf(serial::PortHandle port, bool dtr, bool rts) {
-    if (platform_.setModemLines(port, dtr, rts)) return;
-    consoleLine(std::cerr, "useSerial:: Failed to set DTR and RTS on ", portName_,
+bool useSerial::setModemLinesOf(serial::PortHandle port, bool dtr, bool rts) {
+    if (platform_.setModemLines(port, dtr, rts)) {
+        dtr_ = dtr;
+        rts_ = rts;
+        return true;
+    }
+    consoleLine(std::cerr, "useSerial:: Failed to set DTR and RTS on ", serial::safeName(portName_),
                 ". Error code: ", platform_.lastErrorCode());
+    return false;
 }
 
 void useSerial::resetDevice() {
-    if (handover_.snapshot().port == serial::kNoPort) {
+    const LinkSnapshot state = handover_.snapshot();
+    if (state.awaitingDevice) {
+        consoleLine(std::cout, "useSerial:: Can't reset the device: ", serial::safeName(state.portName),
+                    " is not there; ", modemLinesText(), " when it is back");
+        return;
+    }
+    if (state.port == serial::kNoPort) {
         consoleLine(std::cout, "useSerial:: Can't reset the device if not connected");
         return;
     }
     consoleLine(std::cout, "useSerial:: Resetting the device: DTR off and RTS on for ", kResetPulseMs, " ms");
+    const bool dtr = dtr_;
+    const bool rts = rts_;
     {
         std::lock_guard<std::mutex> using_port(portUse_);
         const serial::PortHandle port = handover_.snapshot().port;
-        if (port != serial::kNoPort) setModemLinesOf(port, false, true);
+        // A port that refuses the pulse has said so once; the lines stay as they were.
+        if (port == serial::kNoPort || !setModemLinesOf(port, false, true)) return;
     }
     platform_.sleepMs(kResetPulseMs);
-    setModemLines(dtr_, rts_);
+    setModemLines(dtr, rts);
 }

@@ -1,8 +1,10 @@
 // The serial link: one port at a time, opened, configured, read, written and closed.
 // One object, made by main and handed down, owns the open port, the link's state and
 // the wait for a device that has gone. While a port is open a reader thread of the
-// link sleeps until bytes arrive and hands them to the window (link_handover.h).
-// Each outcome is written as one console line, from whichever thread met it.
+// link sleeps until bytes arrive and hands them to the window (link_handover.h), and a
+// writer thread writes what the window sends, in order (send_queue.h), so that neither
+// the window nor the reader waits for a write. Each outcome is written as one console
+// line, from whichever thread met it.
 #pragma once
 
 #include <atomic>
@@ -17,12 +19,15 @@
 
 #include "serial/arrival_time.h"
 #include "serial/link_handover.h"
+#include "serial/link_log.h"
+#include "serial/send_queue.h"
 #include "serial/serial_platform.h"
 
 struct SerialSettings {
     uint8_t byteSize = 8;
-    uint8_t parity = 0;    // 0: none
-    uint8_t stopBits = 0;  // 0: one stop bit
+    uint8_t parity = serial::kParityNone;
+    uint8_t stopBits = serial::kStopBitsOne;
+    uint8_t flowControl = serial::kFlowNone;
     uint32_t readTimeoutMs = 5000;
     uint32_t writeTimeoutMs = 5000;
 };
@@ -45,18 +50,46 @@ public:
     // the reader reads. While a port is open, a connect to another free port changes
     // nothing and logs nothing.
     void connect(std::string name, int baudRate);
-    // For a port that is not there yet (named on the command line): one line, then the
-    // link counts as connected and waits for the device as after an unplug, opening
-    // the name about every 500 ms until it is there. Nothing happens while connected.
+    // For a port named on the command line: connects as connect does, unless the device
+    // is not there (yet: a node udev has still to make). Then one line, and the link
+    // counts as connected and waits for the device as after an unplug, opening the name
+    // about every 500 ms until it is there. Nothing happens while connected.
     void connectWhenPresent(std::string name, int baudRate);
-    // Purges and pauses 100 ms while the reader reads on, then stops the reader and
-    // closes the port. After a close, failed or not, no port is held any more. While
-    // the link waits for its device, ends the wait.
+    // Drops what is still to be sent (its line), purges and pauses 100 ms while the
+    // reader reads on, then stops the reader and closes the port. After a close, failed
+    // or not, no port is held any more. While the link waits for its device, ends the wait.
     void disconnect();
-    // Writes the bytes, bounded by the port's write time-out; the reader reads on
-    // meanwhile. While the link waits for its device nothing is written and the write
-    // counts as failed.
+    // Writes the bytes at once on the calling thread, bounded by the port's write
+    // time-out; the reader reads on meanwhile. While the link waits for its device
+    // nothing is written and the write counts as failed. The window sends with send().
     void writeData(const char* buffer, uint32_t length);
+
+    // Queues bytes for the writer, after everything sent before; each send is one write
+    // as writeData makes it, on the writer's thread. Nothing while not connected.
+    void send(std::string bytes);
+    // Queues the file to be sent as it is, byte for byte, in writes that the line takes
+    // within about a second each; one line now, and one when it ends. false, with its
+    // line, when it cannot be sent (not connected, not readable).
+    bool sendFile(const std::filesystem::path& path);
+    // Drops everything still to be sent and stops the write under way, with one line
+    // that tells what was not sent (none when nothing was).
+    void stopSending();
+    SendProgress sendProgress() const { return sendQueue_.progress(); }
+    // Until everything sent so far is written or dropped; false after timeoutMs.
+    bool waitUntilSent(uint32_t timeoutMs = 5000) const { return sendQueue_.waitUntilIdle(timeoutMs); }
+
+    // The data bits, parity, stop bits and flow control (the rate in it is left out):
+    // applied at once to the open port, with one line that tells what was set, else
+    // kept for the next connect. One the driver refuses gives a line with the system's
+    // error and leaves the line as it was.
+    void setFraming(const serial::LineSettings& framing);
+    // A new rate for the open port, applied at once in the same way; nothing while no
+    // port is open (connect takes the rate).
+    void setBaudRate(int baudRate);
+    // The framing as the line has it (or will have it at the next connect), with the
+    // rate of the open port (0 while not connected).
+    serial::LineSettings lineSettings() const;
+    bool offersOneAndHalfStopBits() const { return platform_.offersOneAndHalfStopBits(); }
     // The friendly names of the present serial ports, in listing order, each logged.
     std::vector<std::string> listPorts();
     // Ends the link as a window close does: the reader stopped, the port closed (on
@@ -67,37 +100,41 @@ public:
 
     // What the window shows of the link.
     LinkSnapshot snapshot() const { return handover_.snapshot(); }
-    // Moves what the reader has received into `into`, emptied first.
+    // Moves what the reader has received into `into`, emptied first, with what the link
+    // did meanwhile: each connect, unplug, reconnect and disconnect in its place.
     void takeReceived(ReceivedBytes& into) { handover_.take(into); }
     // Called by the reader once bytes wait for the window, at most once until the
-    // window takes them and at most once per interval: the frame loop's wake-up.
+    // window takes them and at most once per interval: the frame loop's wake-up. The
+    // writer calls it too, at most once per interval while a send goes on and once at
+    // its end. Set before the first connect.
     void setReceiveWake(std::function<void()> wake, std::chrono::milliseconds interval) {
+        sendWake_ = wake;
+        sendWakeInterval_ = interval;
         handover_.setWake(std::move(wake), interval);
     }
 
     // The log file of every byte received, kept across disconnects and reconnects;
-    // its start and end are told on the console (receive_log.h).
+    // its start and end are told on the console (receive_log.h). The reader writes it.
     bool startLog(const std::filesystem::path& path, bool timestamps, std::string& reason) {
-        return handover_.startLog(path, timestamps, reason);
+        return log_.start(path, timestamps, reason);
     }
-    void stopLog() { handover_.stopLog(); }
-    bool logging() const { return handover_.logging(); }
-    std::filesystem::path logPath() const { return handover_.logPath(); }
-    void setLogTimestamps(bool on) { handover_.setLogTimestamps(on); }
+    void stopLog() { log_.stop(); }
+    bool logging() const { return log_.logging(); }
+    std::filesystem::path logPath() const { return log_.path(); }
+    void setLogTimestamps(bool on) { log_.setTimestamps(on); }
 
-    // The newest received bytes exactly, with their arrival times; counted from the
-    // connect or the last clearCapture.
-    serial::CaptureSpan captured(size_t count) const { return handover_.captured(count); }
-    void clearCapture() { handover_.clearCapture(); }
-
-    // The chosen states of DTR and RTS (both on, as the system sets them at open):
-    // applied at once to the open port, and after every connect and reconnect. A
-    // failed call writes one line and the link goes on.
+    // DTR and RTS (both on, as the system sets them at open): applied at once to the
+    // open port, else after the next connect, and after every reconnect. A change the
+    // port refuses writes one line and leaves the lines as they were. While the link
+    // waits for its device, one line says that they apply when it is back.
     void setModemLines(bool dtr, bool rts);
+    // The lines as the port has them, or will have them at the next connect.
     bool dtr() const { return dtr_; }
     bool rts() const { return rts_; }
     // DTR off and RTS on for 100 ms, then both back to their chosen states: resets
     // ESP32 and ESP8266 boards and those reset by DTR's edge, without their bootloaders.
+    // While the link waits for its device, one line says that it is not there and which
+    // lines apply when it is back.
     void resetDevice();
 
     // While nothing shows received bytes at once (the window is iconified), the reader
@@ -107,10 +144,24 @@ public:
     const SerialSettings& settings() const { return settings_; }
 
 private:
+    enum class PortProbe { Available, Missing, Refused };
+    // Opens the device and closes it again: isPortAvailable's check, its lines written
+    // unless the device is missing and quietWhenMissing.
+    PortProbe probePort(const std::string& name, bool quietWhenMissing);
+    // connect after the check.
+    void connectAvailable(std::string name, int baudRate);
     // The chosen modem lines on a port just opened; nothing to do while both are on,
-    // as the open left them.
+    // as the open left them. Refused, the lines are what the open left: both on.
     void applyModemLines(serial::PortHandle port);
-    void setModemLinesOf(serial::PortHandle port, bool dtr, bool rts);
+    // true when the port took them; else their line.
+    bool setModemLinesOf(serial::PortHandle port, bool dtr, bool rts);
+    // "DTR on and RTS off apply", as chosen.
+    std::string modemLinesText() const;
+    // The framing and rate on the open port, with their line; refused, the port is
+    // set back as it was.
+    void changeLine(const serial::LineSettings& wanted);
+    // The rate of the last connect, kept while the link waits for its device.
+    uint32_t connectedBaudRate() const;
     // The lines of a failed open: the code with the system's text, and what to do.
     void reportOpenFailure(const std::string& name);
     // Connect's configuration of the port it has just opened (line settings, time-outs);
@@ -119,6 +170,11 @@ private:
     // The reader for port, or for the wait for the device when port is kNoPort.
     void startReader(serial::PortHandle port);
     void stopReader();
+    // The writer's thread, for as long as a port is held; stopping drops what waits.
+    void startWriter();
+    void stopWriter();
+    // Drops what is still to be sent, with its line.
+    void dropSends();
     // Stops the reader and closes whatever port is held; true unless the close failed.
     bool closeHeldPort();
 
@@ -140,6 +196,15 @@ private:
     // kNoPort when told to stop or when the reopened port could not be configured.
     serial::PortHandle awaitDevice(serial::PortHandle deadPort);
 
+    // The writer's thread (link_writer.cpp).
+    void writeUntilClosed();
+    void sendFilePiece(const SendPiece& piece, serial::ReaderWake& stop);
+    // One write on the port the link holds; its failure line.
+    serial::WriteOutcome writeOnPort(const char* buffer, uint32_t length, serial::ReaderWake& stop,
+                                     uint32_t& written);
+    // The window's wake, at most once per interval unless `now` is asked.
+    void wakeWindowForSend(bool now);
+
     serial::SerialPlatform& platform_;
     SerialSettings settings_;
     serial::ArrivalClock arrivalClock_;
@@ -147,8 +212,16 @@ private:
     std::atomic<bool> rts_{true};
     std::atomic<uint32_t> gatherMs_{0};
     std::string portName_;  // written only while no reader runs
-    int baudRate_ = 0;
+    // The line's settings: framing as chosen or taken, the rate of the last connect.
+    mutable std::mutex lineUse_;
+    serial::LineSettings line_;
     LinkHandover handover_;
+    LinkLog log_;
+    SendQueue sendQueue_;
+    std::function<void()> sendWake_;
+    std::chrono::milliseconds sendWakeInterval_{0};
+    std::chrono::steady_clock::time_point lastSendWake_;
+    std::thread writer_;
     // Held by a write for as long as it uses the port, and by the reader while it
     // closes or replaces the port, so that no write runs on a closed descriptor.
     std::mutex portUse_;

@@ -27,7 +27,9 @@ void UseImGUI::BuildFrame() {
     if (!state_.historyViewBehind) return;
     ImGui::EndFrame();
     NewFrame();
+    state_.secondBuild = true;
     Update();
+    state_.secondBuild = false;
 }
 
 void UseImGUI::Render() {

@@ -4,13 +4,16 @@
 #include <cinttypes>
 #include <cstdio>
 
+#include "serial/arrival_time.h"
+
 namespace {
 
 constexpr char kHexDigits[] = "0123456789abcdef";
 
-// The offset of the span's first whole row.
-uint64_t firstRowOffset(const serial::CaptureSpan& span) {
-    return (span.firstOffset + kHexRowBytes - 1) / kHexRowBytes * kHexRowBytes;
+// Where the span's first whole row starts in the store.
+uint64_t firstRowOffset(const HexSpan& span) {
+    const uint64_t fromBase = span.first - span.base;
+    return span.base + (fromBase + kHexRowBytes - 1) / kHexRowBytes * kHexRowBytes;
 }
 
 }  // namespace
@@ -40,24 +43,37 @@ std::string hexDumpRow(const char* bytes, size_t count, uint64_t offset) {
     return row;
 }
 
-size_t hexRowCount(const serial::CaptureSpan& span) {
+HexSpan newestHexSpan(const history::HistoryStore& store, size_t count) {
+    HexSpan span;
+    span.base = store.connectOffset();
+    span.end = store.endOffset();
+    span.first = std::max({span.base, store.firstOffset(), span.end > count ? span.end - count : 0});
+    span.clears = store.clears();
+    return span;
+}
+
+size_t hexRowCount(const HexSpan& span) {
     const uint64_t first = firstRowOffset(span);
-    if (first >= span.endOffset()) return 0;
-    return static_cast<size_t>((span.endOffset() - first + kHexRowBytes - 1) / kHexRowBytes);
+    if (first >= span.end) return 0;
+    return static_cast<size_t>((span.end - first + kHexRowBytes - 1) / kHexRowBytes);
 }
 
-std::string hexViewRow(const serial::CaptureSpan& span, size_t row, bool timestamps) {
+std::string hexViewRow(const history::HistoryStore& store, const HexSpan& span, size_t row, bool timestamps) {
     const uint64_t offset = firstRowOffset(span) + row * kHexRowBytes;
-    if (offset >= span.endOffset()) return std::string();
-    const size_t index = static_cast<size_t>(offset - span.firstOffset);
-    const size_t count = std::min(kHexRowBytes, span.bytes.size() - index);
-    std::string text = timestamps ? serial::arrivalStamp(span.arrivalOf(offset)) : std::string();
-    return text + hexDumpRow(span.bytes.data() + index, count, offset);
+    if (offset >= span.end || offset < store.firstOffset() || span.clears != store.clears()) return std::string();
+    std::string bytes;
+    store.readReceived(offset, std::min<uint64_t>(offset + kHexRowBytes, span.end), bytes);
+    std::string text;
+    if (timestamps) text = serial::arrivalStamp(store.line(store.lineAtOffset(offset)).arrived);
+    return text + hexDumpRow(bytes.data(), bytes.size(), offset - span.base);
 }
 
-std::string hexViewText(const serial::CaptureSpan& span, bool timestamps) {
+std::string hexViewText(const history::HistoryStore& store, const HexSpan& span, bool timestamps) {
     std::string text;
     const size_t rows = hexRowCount(span);
-    for (size_t row = 0; row < rows; ++row) text += hexViewRow(span, row, timestamps) + "\n";
+    for (size_t row = 0; row < rows; ++row) {
+        const std::string shown = hexViewRow(store, span, row, timestamps);
+        if (!shown.empty()) text += shown + "\n";
+    }
     return text;
 }

@@ -13,7 +13,7 @@ void drawHexView(MonitorState& state) {
     clipper.Begin(static_cast<int>(hexRowCount(state.hexSpan)), ImGui::GetTextLineHeightWithSpacing());
     while (clipper.Step()) {
         for (int row = clipper.DisplayStart; row < clipper.DisplayEnd; ++row) {
-            const std::string text = hexViewRow(state.hexSpan, static_cast<size_t>(row), state.showTimestamps);
+            const std::string text = hexViewRow(state.historyStore, state.hexSpan, static_cast<size_t>(row), state.showTimestamps);
             ImGui::TextUnformatted(text.data(), text.data() + text.size());
         }
     }

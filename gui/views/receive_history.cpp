@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "history/markers.h"
+
 namespace {
 
 constexpr char kClearedNotice[] = "History cleared\n";
@@ -51,23 +53,53 @@ void appendToHistory(MonitorState& state, const char* bytes, size_t count) {
 }
 
 void clearHistory(MonitorState& state) {
+    state.historyStore.clear();
     std::memcpy(state.historyText, kClearedNotice, sizeof kClearedNotice);
     state.historyLength = sizeof kClearedNotice - 1;
     state.historyTimes.restart(state.historyLength);
     ++state.historyRevision;
 }
 
+namespace {
+
+// A marker line in the store for what the link did.
+void markLinkEvent(MonitorState& state, const LinkEventNote& note) {
+    history::MarkerKind kind = history::MarkerKind::Connected;
+    switch (note.event) {
+    case LinkEvent::Connected: kind = history::MarkerKind::Connected; break;
+    case LinkEvent::Unplugged: kind = history::MarkerKind::Unplugged; break;
+    case LinkEvent::Reconnected: kind = history::MarkerKind::Reconnected; break;
+    case LinkEvent::Disconnected: kind = history::MarkerKind::Disconnected; break;
+    }
+    state.historyStore.appendMarker(kind, history::markerText(kind, note.portName, note.baudRate), note.at);
+}
+
+}  // namespace
+
+void receiveChunk(MonitorState& state, const ReceivedChunk& chunk) {
+    state.historyStore.appendReceived(chunk.bytes, chunk.arrived);
+    // In pieces as one read of the tty layer hands them over, so that the history
+    // drops lines as it did when the window read the port itself.
+    for (size_t at = 0; at < chunk.bytes.size(); at += kReceivePiece) {
+        const size_t count = std::min(kReceivePiece, chunk.bytes.size() - at);
+        appendToHistory(state, chunk.bytes.data() + at, count);
+    }
+    const auto zeros = static_cast<uint64_t>(std::count(chunk.bytes.begin(), chunk.bytes.end(), '\0'));
+    state.historyTimes.note(chunk.bytes.size() - zeros);
+}
+
 size_t receiveStep(MonitorState& state) {
     state.monitorSerial.takeReceived(state.received);
-    for (const auto& chunk : state.received.chunks) {
-        // In pieces as one read of the tty layer hands them over, so that the history
-        // drops lines as it did when the window read the port itself.
-        for (size_t at = 0; at < chunk.bytes.size(); at += kReceivePiece) {
-            const size_t count = std::min(kReceivePiece, chunk.bytes.size() - at);
-            appendToHistory(state, chunk.bytes.data() + at, count);
-            state.historyTimes.note(chunk.bytes.data() + at, count, chunk.arrived);
-            state.historyTimes.forget(state.historyLength);
+    auto event = state.received.events.begin();
+    const auto markEventsBefore = [&](size_t chunk) {
+        for (; event != state.received.events.end() && event->beforeChunk <= chunk; ++event) {
+            markLinkEvent(state, *event);
         }
+    };
+    for (size_t index = 0; index < state.received.chunks.size(); ++index) {
+        markEventsBefore(index);
+        receiveChunk(state, state.received.chunks[index]);
     }
+    markEventsBefore(state.received.chunks.size());
     return state.received.size();
 }

@@ -14,11 +14,15 @@ constexpr uint64_t kHistoryMaxLength = kTextCapacity - 1;
 // when no line feed is left to drop.
 void appendToHistory(MonitorState& state, const char* bytes, size_t count);
 
-// The history becomes the notice "History cleared\n", which has no arrival time.
+// The history becomes the notice "History cleared\n", which has no arrival time, and
+// the history store is emptied with it.
 void clearHistory(MonitorState& state);
 
-// Appends what the link's reader has received since the last call, with the arrival
-// times of its lines beside the text; the number of bytes taken. The loop calls it
+// Appends what the link's reader has received since the last call to the history store
+// (with a marker line for each connect, unplug, reconnect and disconnect, in its place)
+// and to the history text; the number of bytes taken. The loop calls it
 // before every frame and whenever the reader wakes it, also while the window is
 // iconified.
 size_t receiveStep(MonitorState& state);
+// What the receive step does with one chunk: into the store, and into the history text.
+void receiveChunk(MonitorState& state, const ReceivedChunk& chunk);

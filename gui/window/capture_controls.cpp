@@ -14,20 +14,24 @@
 
 std::string historyShownText(const MonitorState& state) {
     if (!state.showTimestamps) return std::string(state.historyText, state.historyLength);
-    return state.historyTimes.stamped(state.historyText, state.historyLength);
+    return state.historyTimes.stamped(state.historyText, state.historyLength, state.historyStore);
 }
 
 std::string historyCopyText(const MonitorState& state) {
-    if (state.hexView) return hexViewText(state.hexSpan, state.showTimestamps);
+    if (state.hexView) return hexViewText(state.historyStore, state.hexSpan, state.showTimestamps);
     return historyShownText(state);
 }
 
 void takeHexSpan(MonitorState& state, bool scrolledUp) {
-    serial::CaptureSpan fresh = state.monitorSerial.captured(kHexViewBytes);
-    // A span that starts earlier than the one shown is a capture started again.
-    const bool holding = !state.hexSpan.bytes.empty() && fresh.firstOffset > state.hexSpan.firstOffset;
+    const history::HistoryStore& store = state.historyStore;
+    const HexSpan fresh = newestHexSpan(store, kHexViewBytes);
+    // A span from another connect or clear is a view started again; one whose bytes the
+    // store has dropped cannot be held.
+    const HexSpan& held = state.hexSpan;
+    const bool holding = !held.empty() && held.clears == fresh.clears && held.base == fresh.base &&
+                         fresh.first > held.first && held.first >= store.firstOffset();
     if (scrolledUp && holding) return;
-    state.hexSpan = std::move(fresh);
+    state.hexSpan = fresh;
 }
 
 void toggleTimestamps(MonitorState& state) {
@@ -37,7 +41,7 @@ void toggleTimestamps(MonitorState& state) {
 
 void toggleHexView(MonitorState& state) {
     state.hexView = !state.hexView;
-    state.hexSpan = serial::CaptureSpan();
+    state.hexSpan = HexSpan();
     state.viewSwitched = true;
 }
 
@@ -82,6 +86,5 @@ void pressResetDevice(MonitorState& state) { state.monitorSerial.resetDevice(); 
 
 void pressClear(MonitorState& state) {
     clearHistory(state);
-    state.monitorSerial.clearCapture();
-    state.hexSpan = serial::CaptureSpan();
+    state.hexSpan = HexSpan();
 }

@@ -14,7 +14,7 @@ std::string historyShownText(const MonitorState& state);
 // What "Copy history" copies: what the panel shows (the text view's text, or the hex
 // view's rows).
 std::string historyCopyText(const MonitorState& state);
-// The capture's newest kHexViewBytes into state.hexSpan, for the hex view's frame.
+// The store's newest kHexViewBytes since the connect into state.hexSpan, for the hex view's frame.
 // Scrolled up, the rows stay where they are: bytes are added below them, but while
 // the newest 64 KiB would move on past the front of those shown, the view keeps what
 // it shows until the user is back at the end.
@@ -39,5 +39,5 @@ void toggleDtr(MonitorState& state);
 void toggleRts(MonitorState& state);
 void pressResetDevice(MonitorState& state);
 
-// "Clear": the history becomes its notice and the capture starts again from 0.
+// "Clear": the history becomes its notice and the store is emptied, its offsets from 0 again.
 void pressClear(MonitorState& state);

@@ -36,6 +36,12 @@ int portPopupRows(size_t portCount) {
     return portCount > static_cast<size_t>(kPortPopupRowLimit) ? kPortPopupRowLimit : 0;
 }
 
+void chooseBaud(MonitorState& state, int32_t rate) {
+    if (rate == state.baudRate) return;
+    state.baudRate = rate;
+    state.monitorSerial.setBaudRate(rate);
+}
+
 void noteBaudPopup(MonitorState& state, bool open) {
     if (!open && state.baudComboWasOpen) consoleLine(std::cout, "Baud: ", state.baudRate);
     state.baudComboWasOpen = open;

@@ -38,6 +38,8 @@ void armPortLog(MonitorState& state);
 // Longer lists scroll in a popup of 10 rows; 0 lets the popup fit every entry.
 int portPopupRows(size_t portCount);
 
+// The rate chosen in the list: the open port takes it at once (the link tells of it).
+void chooseBaud(MonitorState& state, int32_t rate);
 // Logs the rate once the baud popup is found closed after being open.
 void noteBaudPopup(MonitorState& state, bool open);
 

@@ -5,12 +5,27 @@
 #include <chrono>
 #include <string>
 
+#include "gui/widgets/layout_scale.h"
 #include "gui/window/capture_controls.h"
+#include "gui/window/file_send.h"
+#include "gui/window/line_controls.h"
 #include "gui/window/monitor_window.h"
 
 namespace {
 
 constexpr const char* kSendFieldMenuId = "##SendFieldMenu";
+constexpr const char* kSendFileId = "##SendFile";
+constexpr float kSendFilePathWidth = 800;
+
+// Tab in the path field: the path completed as far as its folder allows.
+int completeOnTab(ImGuiInputTextCallbackData* data) {
+    if (data->EventFlag != ImGuiInputTextFlags_CallbackCompletion) return 0;
+    const std::string completed = completePath(std::string(data->Buf, static_cast<size_t>(data->BufTextLen)));
+    if (completed.size() >= static_cast<size_t>(data->BufSize)) return 0;
+    data->DeleteChars(0, data->BufTextLen);
+    data->InsertChars(0, completed.c_str());
+    return 0;
+}
 
 // A checkable item; true when it was chosen.
 bool checkItem(const char* label, bool checked) {
@@ -25,6 +40,25 @@ bool item(const char* label) {
     return chosen;
 }
 
+// "Line settings ▸" with a submenu for each setting, the line's own value ticked.
+void drawLineSettingsMenu(MonitorState& state) {
+    const bool open = ImGui::BeginMenu("Line settings");
+    noteItem();
+    if (!open) return;
+    const serial::LineSettings line = state.monitorSerial.lineSettings();
+    for (const LineSetting setting : kLineSettings) {
+        const bool settingOpen = ImGui::BeginMenu(lineSettingLabel(setting));
+        noteItem();
+        if (!settingOpen) continue;
+        const uint8_t value = lineSettingValue(line, setting);
+        for (const LineChoice& choice : lineChoices(setting, state.monitorSerial.offersOneAndHalfStopBits())) {
+            if (checkItem(choice.label, choice.value == value)) chooseLineSetting(state, setting, choice.value);
+        }
+        ImGui::EndMenu();
+    }
+    ImGui::EndMenu();
+}
+
 }  // namespace
 
 void drawHistoryMenu(MonitorState& state) {
@@ -34,6 +68,7 @@ void drawHistoryMenu(MonitorState& state) {
     if (checkItem("View as hex", state.hexView)) toggleHexView(state);
     if (item(loggingItemLabel(state.monitorSerial).c_str())) toggleLogging(state, std::chrono::system_clock::now());
     ImGui::Separator();
+    drawLineSettingsMenu(state);
     if (checkItem("DTR", state.monitorSerial.dtr())) toggleDtr(state);
     if (checkItem("RTS", state.monitorSerial.rts())) toggleRts(state);
     if (item("Reset device")) pressResetDevice(state);
@@ -44,5 +79,29 @@ void drawSendFieldMenu(MonitorState& state, bool fieldHovered) {
     if (fieldHovered && ImGui::IsMouseReleased(ImGuiMouseButton_Right)) ImGui::OpenPopup(kSendFieldMenuId, 0);
     if (!ImGui::BeginPopup(kSendFieldMenuId, 0)) return;
     if (checkItem("Send as hex", state.sendAsHex)) state.sendAsHex = !state.sendAsHex;
+    // Three dots: the built-in font has no ellipsis glyph.
+    if (item("Send file...")) state.sendFileFieldOpen = true;
+    ImGui::EndPopup();
+}
+
+void drawSendFileField(MonitorState& state) {
+    if (state.sendFileFieldOpen && !ImGui::IsPopupOpen(kSendFileId)) ImGui::OpenPopup(kSendFileId, 0);
+    if (!ImGui::BeginPopup(kSendFileId, 0)) {
+        state.sendFileFieldOpen = false;
+        return;
+    }
+    ImGui::TextUnformatted("Send file:");
+    ImGui::SameLine();
+    if (ImGui::IsWindowAppearing()) ImGui::SetKeyboardFocusHere(0);
+    ImGui::SetNextItemWidth(scaled(kSendFilePathWidth));
+    const ImGuiInputTextFlags flags = ImGuiInputTextFlags_EnterReturnsTrue | ImGuiInputTextFlags_CallbackCompletion;
+    const bool entered = ImGui::InputText("##SendFilePath", state.sendFilePath, sizeof state.sendFilePath, flags,
+                                          completeOnTab, nullptr);
+    noteItem();
+    ImGui::SameLine();
+    const bool pressed = ImGui::Button("Send##SendFile", ImVec2(0, 0));
+    noteItem();
+    if (entered || pressed) sendTypedFile(state);
+    if (!state.sendFileFieldOpen) ImGui::CloseCurrentPopup();
     ImGui::EndPopup();
 }

@@ -1,6 +1,7 @@
 // The window's context menus, opened by a right click: the history panel's (Copy
-// history, Show timestamps, View as hex, Start/Stop logging, DTR, RTS, Reset device)
-// and the send field's (Send as hex). What the items do is in capture_controls.h.
+// history, Show timestamps, View as hex, Start/Stop logging, Line settings, DTR, RTS,
+// Reset device) and the send field's (Send as hex, Send file...). What the items do is
+// in capture_controls.h, line_controls.h and file_send.h.
 #pragma once
 
 #include "gui/window/monitor_state.h"
@@ -9,3 +10,5 @@
 void drawHistoryMenu(MonitorState& state);
 // Right after the input field; fieldHovered: whether the pointer was on it.
 void drawSendFieldMenu(MonitorState& state, bool fieldHovered);
+// The field of "Send file...", a path with Tab completion, while it is open.
+void drawSendFileField(MonitorState& state);

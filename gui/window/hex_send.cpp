@@ -15,7 +15,7 @@ bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
 HexText problem(const std::string& what) {
     HexText result;
-    result.problem = "Send as hex: nothing sent, " + what;
+    result.problem = kHexNothingSent + what;
     return result;
 }
 

@@ -17,3 +17,6 @@ struct HexText {
 //   "Send as hex: nothing sent, byte 0xc3 at column 4 is not a hex digit"
 //   "Send as hex: nothing sent, the digit at column 7 has no pair"
 HexText parseHexText(const std::string& text);
+
+// The start of every problem line.
+constexpr const char* kHexNothingSent = "Send as hex: nothing sent, ";

@@ -5,16 +5,19 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
+#include "gui/views/hex_dump.h"
 #include "gui/views/history_times.h"
 #include "gui/window/line_recall.h"
-#include "serial/raw_capture.h"
+#include "history/history_store.h"
 #include "serial/use_serial.h"
 
 constexpr uint32_t kTextCapacity = 1024;  // history, input and send texts, terminator included
 
 struct MonitorState {
-    explicit MonitorState(useSerial& link) : monitorSerial(link) {}
+    explicit MonitorState(useSerial& link, uint64_t scrollbackBytes = history::kDefaultCapacity)
+        : historyStore(scrollbackBytes), monitorSerial(link) {}
 
     // Connection controls
     int32_t selectedPort = -1;  // index into com_ports_list, -1: no port chosen
@@ -31,13 +34,17 @@ struct MonitorState {
     // The view follows the end, and this frame laid out rows that its scroll, fixed
     // when the panel began, did not reach: a second build shows them at once.
     bool historyViewBehind = false;
+    bool secondBuild = false;  // the frame is being built the second time (use_imgui.h)
     ReceivedBytes received;        // what the receive step took last, kept for its storage
-    HistoryTimes historyTimes{34};  // when each line of the text arrived; the initial line has no time
+    // Every byte received since the start or "Clear", with its lines' times and the link's
+    // markers: what timestamps, the hex view and find read.
+    history::HistoryStore historyStore;
+    HistoryTimes historyTimes{34};  // finds each line of the text in the store; the initial line has no time
 
     // The history's menu
     bool showTimestamps = false;  // the history's lines (and the log's) after their arrival times
-    bool hexView = false;         // the raw capture as a hex dump instead of the text
-    serial::CaptureSpan hexSpan;  // what the hex view shows: the capture's newest bytes, held while scrolled up
+    bool hexView = false;         // the received bytes as a hex dump instead of the text
+    HexSpan hexSpan;              // what the hex view shows: the newest bytes, held while scrolled up
     bool viewSwitched = false;    // the other view was chosen: it starts at its end
 
     // Send line
@@ -58,6 +65,12 @@ struct MonitorState {
     // rate each port was used at.
     std::string lastPort;
     std::map<std::string, int32_t> portRates;
+
+    // Sending a file: dropped on the window (the paths GLFW gave, taken by the next
+    // frame), or named in the field that "Send file…" opens.
+    std::vector<std::string> droppedPaths;
+    bool sendFileFieldOpen = false;  // the field is to show, or shows
+    char sendFilePath[kTextCapacity] = {};
 
     // Named on the command line: chosen at startBaud and connected once the first
     // frame has listed the ports; empty: none (or done).

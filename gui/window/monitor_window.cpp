@@ -15,10 +15,12 @@
 #include "gui/widgets/layout_scale.h"
 #include "gui/views/receive_history.h"
 #include "gui/widgets/same_line_spacer.h"
+#include "gui/window/file_send.h"
 #include "gui/window/remembered_choices.h"
 #include "gui/window/send_field_keys.h"
 #include "gui/window/send_field_paste.h"
 #include "gui/window/send_line.h"
+#include "gui/window/send_progress.h"
 #include "gui/window/start_port.h"
 #include "gui/host/use_imgui.h"
 #include "serial/port_list.h"
@@ -43,6 +45,17 @@ const ImVec4 kPaintedBackground(0, 0, 0, 0);
 
 ItemObserver itemObserver = nullptr;
 
+// Where the combo would draw its preview, as BeginCombo lays it out.
+void drawPortBoxFallback(const std::string& text, float width) {
+    if (text.empty()) return;
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const ImVec2 from = ImGui::GetItemRectMin();
+    const float height = ImGui::GetFrameHeight();
+    const ImVec2 textFrom(from.x + style.FramePadding.x, from.y + style.FramePadding.y);
+    const ImVec2 clipTo(from.x + width - height, from.y + height);
+    ImGui::RenderTextClipped(textFrom, clipTo, text.c_str(), nullptr, nullptr);
+}
+
 void drawPortCombo(MonitorState& state) {
     ImGui::SetNextItemWidth(scaled(kPortComboWidth));
     PortGetterData getterData{&com_ports_list, &state};
@@ -51,6 +64,7 @@ void drawPortCombo(MonitorState& state) {
     noteItem();
     if (chosen) notePortChosen(state);
     if (ImGui::IsItemHovered(0) && ImGui::IsItemActivated()) armPortLog(state);
+    drawPortBoxFallback(portBoxFallback(state), scaled(kPortComboWidth));
 }
 
 void drawBaudCombo(MonitorState& state) {
@@ -62,7 +76,7 @@ void drawBaudCombo(MonitorState& state) {
     for (const int32_t rate : kBaudRates) {
         const bool current = rate == state.baudRate;
         if (ImGui::Selectable(std::to_string(rate).c_str(), current, 0, ImVec2(0, 0))) {
-            state.baudRate = rate;
+            chooseBaud(state, rate);
             notePortRate(state);
         }
         noteItem();
@@ -130,7 +144,7 @@ void drawHistoryPanel(MonitorState& state) {
 
 void drawInputField(MonitorState& state) {
     ImGui::SetNextItemWidth(scaled(kInputFieldWidth));
-    FittingPaste paste(ImGui::GetIO(), state.inputArmed, pastedLineEnd(state));
+    FittingPaste paste(ImGui::GetIO(), state.inputArmed, pastedLineEnd(state), state.sendAsHex);
     const bool enterPressed = ImGui::InputText("##KeyboardInput", state.inputText, kInputFieldCapacity,
                                                sendFieldFlags(state), sendFieldCallback, &state);
     noteItem();
@@ -164,9 +178,26 @@ void drawEolCombo(MonitorState& state) {
     ImGui::EndCombo();
 }
 
+// While a send is under way (a file, or lines the port is slow to take), its progress
+// stands where the input field is.
+void drawInputOrProgress(MonitorState& state) {
+    const SendProgress progress = state.monitorSerial.sendProgress();
+    if (!sendBarShown(progress)) {
+        drawInputField(state);
+        return;
+    }
+    ImGui::ProgressBar(sendFraction(progress), ImVec2(scaled(kInputFieldWidth), 0), sendProgressText(progress).c_str());
+    noteItem();
+    if (ImGui::IsItemHovered(0)) ImGui::SetTooltip("%s", kSendBarTooltip);
+    const bool popupOpen = ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId);
+    noteSendEscape(state, !popupOpen && ImGui::IsKeyPressed(ImGuiKey_Escape, false));
+}
+
 void drawSendRow(MonitorState& state) {
+    sendDroppedFiles(state);
     ImGui::SameLine();
-    drawInputField(state);
+    drawInputOrProgress(state);
+    drawSendFileField(state);
     ImGui::SameLine();
     drawEolCombo(state);
     ImGui::SameLine();
@@ -192,6 +223,8 @@ void drawMonitorWindow(MonitorState& state) {
     if (state.refreshPending) {
         firstFrameRefresh(state);
         chooseRememberedPort(state);
+    } else if (!state.secondBuild) {
+        // Not in the listing frame's second build: that frame is shown first.
         connectStartPort(state);
     }
     drawTopRow(state);

@@ -8,10 +8,8 @@ namespace {
 
 constexpr const char* kBreaks = "\r\n";
 
-// What of line the field takes when it already holds `taken` bytes.
-std::string fitted(const std::string& line, size_t room, size_t taken) {
-    return pasteThatFits(line.c_str(), taken < room ? room - taken : 0);
-}
+// The characters of line that the field takes, however many.
+std::string cleaned(const std::string& line) { return pasteThatFits(line.c_str(), line.size() * 3); }
 
 }  // namespace
 
@@ -27,10 +25,28 @@ PastedLines splitPaste(const std::string& before, const char* text, const std::s
          end = pasted.find_first_of(kBreaks, at)) {
         const size_t breakLength = pasted.compare(end, 2, "\r\n") == 0 ? 2 : 1;
         const std::string lineBreak = endOfLine.empty() ? pasted.substr(end, breakLength) : endOfLine;
-        lines.sends.push_back(pending + fitted(pasted.substr(at, end - at), room, pending.size()) + lineBreak);
+        const std::string line = pending + cleaned(pasted.substr(at, end - at));
+        if (line.size() > room) ++lines.longLines;
+        lines.sends.push_back(line + lineBreak);
         pending.clear();
         at = end + breakLength;
     }
-    lines.field = pending + fitted(pasted.substr(at), room, pending.size() + after.size()) + after;
+    lines.field = pending + cleaned(pasted.substr(at)) + after;
+    lines.refused = lines.field.size() > room;
     return lines;
+}
+
+size_t lineBreakStart(const std::string& send) {
+    const size_t last = send.find_last_not_of(kBreaks);
+    return last == std::string::npos ? 0 : last + 1;
+}
+
+std::string pasteRefusedLine(size_t bytes, size_t room) {
+    return "Nothing pasted: the field would hold " + std::to_string(bytes) + " bytes, it takes " +
+           std::to_string(room);
+}
+
+std::string pasteSentWholeLine(size_t longLines) {
+    return "Paste sent whole: " + std::to_string(longLines) + (longLines == 1 ? " line" : " lines") +
+           " longer than the field holds";
 }

@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iostream>
 #include <utility>
 
+#include "gui/window/hex_send.h"
+#include "serial/console_line.h"
 #include "text/utf8_text.h"
 
 namespace {
@@ -69,12 +72,13 @@ std::string pasteThatFits(const char* clipboard, size_t room) {
     return kept;
 }
 
-FittingPaste::FittingPaste(ImGuiIO& io, bool takesLines, const std::string& endOfLine)
+FittingPaste::FittingPaste(ImGuiIO& io, bool takesLines, const std::string& endOfLine, bool sendsHex)
     : io_(io),
       getText_(io.GetClipboardTextFn),
       setText_(io.SetClipboardTextFn),
       userData_(io.ClipboardUserData),
       takesLines_(takesLines),
+      sendsHex_(sendsHex),
       endOfLine_(endOfLine) {
     io_.GetClipboardTextFn = &FittingPaste::clipboardText;
     io_.SetClipboardTextFn = &FittingPaste::setClipboardText;
@@ -87,6 +91,11 @@ FittingPaste::~FittingPaste() {
     io_.ClipboardUserData = userData_;
 }
 
+void FittingPaste::takeAsLines(const PastedLines& lines, ImGuiID field) {
+    lines_ = lines;
+    linesField_ = field;
+}
+
 std::optional<PastedLines> FittingPaste::takeLines() {
     if (lines_ && ImGui::GetActiveID() == linesField_) ImGui::ClearActiveID();
     return std::exchange(lines_, std::nullopt);
@@ -97,12 +106,25 @@ const char* FittingPaste::clipboardText(void* self) {
     const char* text = paste.getText_ != nullptr ? paste.getText_(paste.userData_) : nullptr;
     const ImGuiInputTextState* field = activeField();
     if (text == nullptr || field == nullptr) return text;
+    paste.fitting_.clear();
     if (paste.takesLines_ && hasLineBreak(text)) {
-        paste.lines_ = linesOf(text, *field, paste.endOfLine_);
-        paste.linesField_ = field->ID;
-        paste.fitting_.clear();
+        paste.takeAsLines(linesOf(text, *field, paste.endOfLine_), field->ID);
+        return paste.fitting_.c_str();
+    }
+    const std::string whole = pasteThatFits(text, std::strlen(text) * 3);
+    const size_t room = roomIn(*field);
+    if (whole.size() <= room) {
+        paste.fitting_ = whole;
+    } else if (paste.takesLines_ && paste.sendsHex_ && parseHexText(whole).valid) {
+        // Hex too long for the field is sent as Enter would send it; the field stays.
+        PastedLines lines;
+        lines.sends.push_back(whole + paste.endOfLine_);
+        lines.field = utf8Of(field->TextW.Data, field->TextW.Data + field->CurLenW);
+        lines.longLines = 1;
+        paste.takeAsLines(lines, field->ID);
     } else {
-        paste.fitting_ = pasteThatFits(text, roomIn(*field));
+        const size_t capacity = static_cast<size_t>(std::max(0, field->BufCapacityA - 1));
+        consoleLine(std::cout, pasteRefusedLine(whole.size() + capacity - room, capacity));
     }
     return paste.fitting_.c_str();
 }

@@ -1,5 +1,5 @@
 // Pasting into the send field. Dear ImGui drops a paste whole, and silently, when it
-// does not fit the field; the send field keeps as much of it as fits instead. A
+// does not fit the field; the send field says so instead. A
 // single-line field would also drop the line breaks of a paste and run its lines into
 // one; the send field takes them as typed lines instead (pasted_lines.h).
 #pragma once
@@ -26,9 +26,12 @@ std::string pasteThatFits(const char* clipboard, size_t room);
 // field's InputText call; writes to the clipboard pass through unchanged.
 // When lines are taken (as Enter would send them), a paste with line breaks puts
 // nothing into the field: splitPaste makes it lines, with endOfLine, for takeLines.
+// A paste without line breaks that does not fit puts nothing in either: it is refused,
+// with one console line, unless lines are taken and it is hex for "Send as hex"
+// (sendsHex): then it is one line for takeLines, sent whole.
 class FittingPaste {
 public:
-    FittingPaste(ImGuiIO& io, bool takesLines, const std::string& endOfLine);
+    FittingPaste(ImGuiIO& io, bool takesLines, const std::string& endOfLine, bool sendsHex = false);
     ~FittingPaste();
     FittingPaste(const FittingPaste&) = delete;
     FittingPaste& operator=(const FittingPaste&) = delete;
@@ -40,12 +43,14 @@ public:
 private:
     static const char* clipboardText(void* self);
     static void setClipboardText(void* self, const char* text);
+    void takeAsLines(const PastedLines& lines, ImGuiID field);
 
     ImGuiIO& io_;
     const char* (*getText_)(void* userData);
     void (*setText_)(void* userData, const char* text);
     void* userData_;
     bool takesLines_;
+    bool sendsHex_;
     std::string endOfLine_;
     std::string fitting_;  // what the last read gave, kept for Dear ImGui to read
     std::optional<PastedLines> lines_;

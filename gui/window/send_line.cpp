@@ -50,17 +50,31 @@ bool commitHex(MonitorState& state, const char* text, const char* suffix) {
 bool commitLine(MonitorState& state, const char* text, const char* suffix) {
     if (state.sendAsHex) return commitHex(state, text, suffix);
     consoleLine(std::cout, "Before concatenation: ", state.sendText);
-    copyBounded(state.sendText, text);
-    appendBounded(state.sendText, suffix);
-    consoleLine(std::cout, "After concatenation: ", state.sendText);
+    if (std::strlen(text) + std::strlen(suffix) < kTextCapacity) {
+        copyBounded(state.sendText, text);
+        appendBounded(state.sendText, suffix);
+        consoleLine(std::cout, "After concatenation: ", state.sendText);
+    } else {
+        // A pasted line longer than the field: sendText could hold only part of it.
+        state.sendBytes = std::string(text) + suffix;
+        state.sendBytesPending = true;
+        consoleLine(std::cout, "After concatenation: ", state.sendBytes);
+    }
     state.sendPending = true;
     return true;
 }
 
-// A pasted line as typed: without the end it is sent with.
-std::string withoutLineEnd(const std::string& line) {
-    const size_t end = line.find_last_not_of("\r\n");
-    return end == std::string::npos ? std::string() : line.substr(0, end + 1);
+// With "Send as hex" on, every line of a paste must be hex before any is sent.
+bool pastedLinesAreHex(const PastedLines& lines) {
+    for (size_t index = 0; index < lines.sends.size(); ++index) {
+        const std::string& send = lines.sends[index];
+        const HexText hex = parseHexText(send.substr(0, lineBreakStart(send)));
+        if (hex.valid) continue;
+        consoleLine(std::cout, "Send as hex: nothing of the paste sent, its line ", index + 1, ": ",
+                    hex.problem.substr(std::strlen(kHexNothingSent)));
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -87,11 +101,8 @@ void commitBySend(MonitorState& state) {
 void writePendingLine(MonitorState& state) {
     if (!state.sendPending) return;
     consoleLine(std::cout, "Sending input over serial");
-    if (state.sendBytesPending) {
-        state.monitorSerial.writeData(state.sendBytes.data(), static_cast<uint32_t>(state.sendBytes.size()));
-    } else {
-        state.monitorSerial.writeData(state.sendText, static_cast<uint32_t>(std::strlen(state.sendText)));
-    }
+    // Queued for the link's writer: the window never waits for the port.
+    state.monitorSerial.send(state.sendBytesPending ? state.sendBytes : std::string(state.sendText));
     state.sendPending = false;
     state.sendBytesPending = false;
 }
@@ -99,11 +110,22 @@ void writePendingLine(MonitorState& state) {
 std::string pastedLineEnd(const MonitorState& state) { return kEolSuffixes[state.eolIndex]; }
 
 void sendPastedLines(MonitorState& state, const PastedLines& lines) {
+    if (lines.refused) {
+        consoleLine(std::cout, pasteRefusedLine(lines.field.size(), kInputFieldCapacity - 1));
+        return;
+    }
+    if (state.sendAsHex && !pastedLinesAreHex(lines)) return;
     writePendingLine(state);
     for (const std::string& line : lines.sends) {
-        if (commitLine(state, line.c_str(), "")) state.recall.remember(withoutLineEnd(line));
+        // The line as typed, without the break it came with.
+        const std::string typed = line.substr(0, lineBreakStart(line));
+        // The hex text's own line breaks are its layout; Enter's end of line follows each.
+        const bool committed = state.sendAsHex ? commitHex(state, typed.c_str(), kEolSuffixes[state.eolIndex])
+                                               : commitLine(state, line.c_str(), "");
+        if (committed) state.recall.remember(typed);
         writePendingLine(state);
     }
+    if (lines.longLines > 0) consoleLine(std::cout, pasteSentWholeLine(lines.longLines));
     copyBounded(state.inputText, lines.field.c_str());
 }
 

@@ -26,8 +26,8 @@ constexpr uint32_t kInputFieldCapacity = kTextCapacity - 2;
 void commitByEnter(MonitorState& state);
 // Copies the input alone to sendText, empties the input, and marks it for writing.
 void commitBySend(MonitorState& state);
-// Writes a pending line (or hex bytes, their length given) on monitorSerial; the
-// line is not pending afterwards.
+// Sends a pending line (or hex bytes, their length given) on monitorSerial, whose
+// writer writes it after what was sent before; the line is not pending afterwards.
 void writePendingLine(MonitorState& state);
 
 // What a pasted line is sent with: the chosen end-of-line sequence, or for "No Line
@@ -35,7 +35,11 @@ void writePendingLine(MonitorState& state);
 std::string pastedLineEnd(const MonitorState& state);
 // Commits and writes each line as Enter does, its suffix already on it, then puts the
 // rest into the input. Only an armed field takes a paste as lines, as only there would
-// Enter commit them; elsewhere the lines run together as typed ones do.
+// Enter commit them; elsewhere the lines run together as typed ones do. Lines longer
+// than the field are sent whole, with one line that says so; a paste whose rest does
+// not fit the field is refused whole, with one line. With "Send as hex" each line is
+// read as hex and sent with the chosen end of line, and a line that is not hex refuses
+// the whole paste, with one line naming it.
 void sendPastedLines(MonitorState& state, const PastedLines& lines);
 
 // A press on the field arms Enter; a press anywhere else disarms it.

@@ -4,6 +4,7 @@
 
 #include "gui/window/connection_controls.h"
 #include "serial/console_line.h"
+#include "serial/device_text.h"
 #include "serial/port_list.h"
 
 namespace {
@@ -41,7 +42,8 @@ void connectStartPort(MonitorState& state) {
     state.startPort.clear();
     const int32_t entry = findPortEntry(port, com_ports_list);
     if (entry < 0) {
-        // The wait's own line is the only one: nothing was chosen in the window.
+        // A port the list does not hold: nothing is chosen in the window, and only
+        // one that is not there is waited for.
         state.baudRate = state.startBaud;
         state.monitorSerial.connectWhenPresent(port, state.baudRate);
         return;
@@ -53,5 +55,16 @@ void connectStartPort(MonitorState& state) {
         state.baudRate = state.startBaud;
         consoleLine(std::cout, "Baud: ", state.baudRate);
     }
-    pressConnect(state);
+    // As the press on "Connect", except that a listed port whose node udev has
+    // not made yet is waited for.
+    state.monitorSerial.connectWhenPresent(portNameFromEntry(state.selectedPort, com_ports_list), state.baudRate);
+}
+
+std::string portBoxFallback(const MonitorState& state) {
+    if (state.selectedPort >= 0) return std::string();
+    const LinkSnapshot link = state.monitorSerial.snapshot();
+    if (!link.connected) return std::string();
+    const int32_t entry = findPortEntry(link.portName, com_ports_list);
+    if (entry >= 0) return portLabel(com_ports_list[static_cast<size_t>(entry)]);
+    return serial::safeName(link.portName);
 }

@@ -46,6 +46,8 @@ TEST_P(StartsWith, TheOptionsGiven) {
     EXPECT_EQ(got.list, expected.list);
     EXPECT_EQ(got.dtr, expected.dtr);
     EXPECT_EQ(got.rts, expected.rts);
+    EXPECT_EQ(got.scrollbackBytes, expected.scrollbackBytes);
+    EXPECT_EQ(got.framing, expected.framing);
 }
 
 INSTANTIATE_TEST_SUITE_P(CommandLine, StartsWith, testing::Values(
@@ -66,6 +68,10 @@ INSTANTIATE_TEST_SUITE_P(CommandLine, StartsWith, testing::Values(
     RunCase{{"--dtr", "off"}, with([](CommandLine& o) { o.dtr = false; })},
     RunCase{{"--rts=off", "--dtr", "on"}, with([](CommandLine& o) { o.rts = false; })},
     RunCase{{"--", "-odd-name"}, with([](CommandLine& o) { o.port = "-odd-name"; })},
+    RunCase{{"--scrollback", "1000"}, with([](CommandLine& o) { o.scrollbackBytes = 1000; })},
+    RunCase{{"--scrollback", "512K"}, with([](CommandLine& o) { o.scrollbackBytes = 512ull << 10; })},
+    RunCase{{"--scrollback=256M"}, with([](CommandLine& o) { o.scrollbackBytes = 256ull << 20; })},
+    RunCase{{"--scrollback", "2g"}, with([](CommandLine& o) { o.scrollbackBytes = 2ull << 30; })},
     // Options may stand anywhere among the positionals.
     RunCase{{"/dev/ttyUSB9", "115200", "--eol", "crlf", "--log", "out.log", "--timestamps"},
             with([](CommandLine& o) {
@@ -79,6 +85,17 @@ INSTANTIATE_TEST_SUITE_P(CommandLine, StartsWith, testing::Values(
                 o.port = "COM7";
                 o.dtr = false;
                 o.rts = false;
+            })},
+    RunCase{{"--databits", "7", "--parity", "even", "--stopbits", "2", "--flow", "hard"}, with([](CommandLine& o) {
+                o.framing = serial::LineSettings::framing(7, serial::kParityEven, serial::kStopBitsTwo,
+                                                          serial::kFlowHardware);
+            })},
+    RunCase{{"--databits=5", "--parity=mark", "--flow=soft", "--parity", "space"}, with([](CommandLine& o) {
+                o.framing = serial::LineSettings::framing(5, serial::kParitySpace, serial::kStopBitsOne,
+                                                          serial::kFlowSoftware);
+            })},
+    RunCase{{"--parity", "odd", "--stopbits", "1", "--flow", "none", "--databits", "8"}, with([](CommandLine& o) {
+                o.framing.parity = serial::kParityOdd;
             })}));
 
 struct ExitCase {
@@ -99,6 +116,10 @@ TEST_P(ExitsWith, TheStatusAndTexts) {
 }
 
 const std::string kHint = "\nTry 'serial-monitor --help' for more information.\n";
+
+std::string notASize(const std::string& size) {
+    return "serial-monitor: --scrollback " + size + " is not a size (bytes, or a number with K, M or G)" + kHint;
+}
 const std::string kVersion = std::string("serial-monitor ") + SERIAL_MONITOR_VERSION + "\n";
 
 INSTANTIATE_TEST_SUITE_P(CommandLine, ExitsWith, testing::Values(
@@ -128,7 +149,22 @@ INSTANTIATE_TEST_SUITE_P(CommandLine, ExitsWith, testing::Values(
              "serial-monitor: unexpected argument extra (at most PORT and BAUD)" + kHint},
     ExitCase{{"--dtr", "1"}, 2, "", "serial-monitor: --dtr 1 is not on or off" + kHint},
     ExitCase{{"--rts", "yes"}, 2, "", "serial-monitor: --rts yes is not on or off" + kHint},
-    ExitCase{{""}, 2, "", "serial-monitor: PORT is empty" + kHint}));
+    ExitCase{{""}, 2, "", "serial-monitor: PORT is empty" + kHint},
+    ExitCase{{"--scrollback"}, 2, "", "serial-monitor: option --scrollback needs a value" + kHint},
+    ExitCase{{"--scrollback", "0"}, 2, "", notASize("0")},
+    ExitCase{{"--scrollback", "0K"}, 2, "", notASize("0K")},
+    ExitCase{{"--scrollback", "64MB"}, 2, "", notASize("64MB")},
+    ExitCase{{"--scrollback", "M"}, 2, "", notASize("M")},
+    ExitCase{{"--scrollback", "-5"}, 2, "", notASize("-5")},
+    ExitCase{{"--scrollback", "1.5G"}, 2, "", notASize("1.5G")},
+    ExitCase{{"--scrollback", "2T"}, 2, "", notASize("2T")},
+    ExitCase{{"--scrollback", "2000000000G"}, 2, "", notASize("2000000000G")},
+    ExitCase{{"--scrollback", "99999999999999999999"}, 2, "", notASize("99999999999999999999")},
+    ExitCase{{"--databits", "9"}, 2, "", "serial-monitor: --databits 9 is not 5, 6, 7 or 8" + kHint},
+    ExitCase{{"--parity", "E"}, 2, "", "serial-monitor: --parity E is not none, odd, even, mark or space" + kHint},
+    ExitCase{{"--stopbits", "1.5"}, 2, "", "serial-monitor: --stopbits 1.5 is not 1 or 2" + kHint},
+    ExitCase{{"--flow", "rtscts"}, 2, "", "serial-monitor: --flow rtscts is not none, hard or soft" + kHint},
+    ExitCase{{"--flow"}, 2, "", "serial-monitor: option --flow needs a value" + kHint}));
 
 TEST(CommandLine, HelpNeedsNoWindowAndDescribesEverything) {
     for (const char* flag : {"-h", "--help"}) {
@@ -138,7 +174,10 @@ TEST(CommandLine, HelpNeedsNoWindowAndDescribesEverything) {
         EXPECT_EQ(outcome.err, "");
         for (const char* topic : {"Usage: serial-monitor [OPTIONS] [PORT [BAUD]]", "PORT", "waited", "BAUD",
                                   "default 9600", "74880", "2000000", "--eol none|lf|cr|crlf", "--log FILE",
-                                  "--timestamps", "--list", "--dtr on|off", "--rts on|off", "--no-settings", "-V, --version",
+                                  "--timestamps", "--list", "--dtr on|off", "--rts on|off", "--scrollback SIZE",
+                                  "default 64M", "-V, --version", "--databits 5|6|7|8",
+                                  "--parity none|odd|even|mark|space", "--stopbits 1|2", "--flow none|hard|soft",
+                                  "--no-settings",
                                   "-h, --help", "2 for a usage error"}) {
             EXPECT_NE(outcome.out.find(topic), std::string::npos) << topic;
         }

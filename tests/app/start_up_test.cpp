@@ -79,6 +79,35 @@ TEST(StartUp, ALogFileThatCannotBeOpenedIsAUsageError) {
                                  ": No such file or directory\nTry 'serial-monitor --help' for more information.\n");
 }
 
+TEST(StartUp, APortThatIsThereButNoSerialPortIsAUsageErrorBeforeTheLogOpens) {
+    serial::FakeSerialPlatform platform;
+    useSerial link(platform);
+    test_support::TempDir dir;
+    CommandLine options;
+    options.logPath = dir.path() + "/run.log";
+    const struct {
+        std::string port;
+        std::string line;
+    } cases[] = {
+        {"/dev/null", "/dev/null is not a serial port: it is not a terminal"},
+        {dir.path(), dir.path() + " is not a serial port: it is a directory"},
+        {dir.path() + "\n\x1b[2J", dir.path() + "  [2J is not a serial port: it is a directory"},
+    };
+    std::filesystem::create_directory(dir.path() + "\n\x1b[2J");
+    for (const auto& c : cases) {
+        options.port = c.port;
+        ConsoleCapture console;
+        EXPECT_FALSE(prepareLink(link, options));
+        EXPECT_EQ(console.err(), "serial-monitor: " + c.line + "\nTry 'serial-monitor --help' for more information.\n");
+        EXPECT_EQ(console.out(), "");
+    }
+    EXPECT_FALSE(std::filesystem::exists(options.logPath)) << "nothing made for a start that is refused";
+    options.port = dir.path() + "/ttyUSB0";
+    ConsoleCapture console;
+    EXPECT_TRUE(prepareLink(link, options)) << "a port that is not there yet is waited for";
+    link.stopLog();
+}
+
 TEST(StartUp, TheWindowStartsWithTheEndOfLineTimestampsAndThePortToConnect) {
     serial::FakeSerialPlatform platform;
     useSerial link(platform);

@@ -8,6 +8,8 @@ import datetime
 import os
 import re
 import select
+import signal
+import struct
 import subprocess
 import time
 import unittest
@@ -15,10 +17,14 @@ import unittest
 from testkit import history_menu
 from testkit import layout
 from testkit import screen_text
+from testkit import x_display
+from testkit.processes import end_process, start_child
 from testkit.adapter_case import PAST_THE_PURGE, AdapterTestCase
 from testkit.fake_machine import ADAPTER_NAME
 from testkit.monitor_session import WAIT_SECONDS, MonitorSession
 from testkit.port_line import port_rate
+
+from Xlib import X, display as xdisplay  # noqa: E402
 
 PROGRAM = os.environ["SERIAL_MONITOR_BIN"]
 
@@ -160,6 +166,84 @@ class CommandLineTest(AdapterTestCase):
         self.assertEqual(self.wait_for_file(log, 16), b"plugged in late\n")
         self.close(session)
 
+    def test_a_listed_port_whose_node_comes_later_is_connected_within_a_second_of_it(self):
+        # The moment after plugging in: sysfs lists the adapter, udev has not made its node.
+        self.adapter.unplug()
+        session = self.start("/dev/ttyUSB9", out=[*PORT_LIST, b"COM Port0",
+                                                  b"useSerial:: Waiting for COM1 to be plugged in"])
+        time.sleep(3)
+        self.assertEqual(session.stderr.lines(), [], "the failed tries are silent")
+        self.adapter.plug()
+        plugged = time.monotonic()
+        self.expect(session.stderr, [CONNECTED])
+        self.assertLess(time.monotonic() - plugged, 1.0, "connected within a second of the node")
+        self.assertEqual(session.stdout.lines()[len(PORT_LIST) + 2:], [])
+        self.close(session)
+
+    def stream_moving_the_log(self, name, move):
+        """200,000 B/s to a program logging to the new file name, which move(path) takes
+        away after 0.7 s; the bytes sent, how many were sent before the move, and the log's path."""
+        log = self.log_path(name)
+        session = self.start("/dev/ttyUSB9", "--log", log, err=[CONNECTED])
+        time.sleep(PAST_THE_PURGE)
+        data = os.urandom(400_000)
+        start = time.monotonic()
+        sent = moved_at = 0
+        while sent < len(data):
+            if not moved_at and time.monotonic() - start >= 0.7:
+                move(log)
+                moved_at = sent
+            due = min(len(data), int(200_000 * (time.monotonic() - start)) + 2000)
+            if due > sent:
+                send_all(self.adapter, data[sent:due])
+                sent = due
+            time.sleep(0.005)
+        self.wait_for_file(log, 1)
+        time.sleep(0.5)  # past the log's flush
+        self.close(session, out_end=[b"Stopped logging to " + log.encode()])
+        self.assertEqual(session.stderr.lines(), [CONNECTED, b"The log file " + log.encode()
+                                                  + b" was deleted or renamed: logging goes on in a new file"
+                                                  b" of that name"])
+        return data, moved_at, log
+
+    def test_a_log_renamed_while_bytes_stream_goes_on_in_a_new_file_and_the_two_hold_every_byte(self):
+        data, _, log = self.stream_moving_the_log("renamed.log", lambda path: os.rename(path, path + ".old"))
+        self.assertTrue(read_file(log + ".old") + read_file(log) == data, "the two files differ from what was sent")
+
+    def test_a_log_deleted_while_bytes_stream_goes_on_in_a_new_file_with_every_later_byte(self):
+        data, moved_at, log = self.stream_moving_the_log("deleted.log", os.remove)
+        kept = read_file(log)
+        self.assertTrue(data.endswith(kept), "the new file is not the end of what was sent")
+        self.assertGreaterEqual(len(kept), len(data) - moved_at, "bytes sent after the deletion are missing")
+
+    def first_frame_after_map(self, *args):
+        """Seconds from the window's mapping to its first frame (a pixel of the Connect
+        button changed), each looked at every 10 ms."""
+        process = start_child([PROGRAM, *args], env=self.display.env(), stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL)
+        connection = xdisplay.Display(self.display.name)
+        try:
+            window = x_display.wait_for(lambda: next(
+                (w for w in x_display.find_windows(connection, x_display.WINDOW_TITLE)
+                 if w.get_attributes().map_state == X.IsViewable), None), WAIT_SECONDS, step=0.01)
+            self.assertIsNotNone(window, "no window")
+            mapped = time.monotonic()
+            unframed = x_display.pixel(window, *layout.CONNECT)
+            framed = x_display.wait_for(lambda: x_display.pixel(window, *layout.CONNECT) != unframed,
+                                        WAIT_SECONDS, step=0.01)
+            self.assertTrue(framed, "no frame")
+            return time.monotonic() - mapped
+        finally:
+            connection.close()
+            end_process(process)
+
+    def test_the_window_shows_as_soon_with_a_port_as_without(self):
+        without = self.first_frame_after_map()
+        with_port = self.first_frame_after_map("/dev/ttyUSB9")
+        print(f"first frame after the map: {without:.3f} s without a PORT, {with_port:.3f} s with one")
+        # The connect's second runs after the first frame: only the listing's pause before it.
+        self.assertLess(with_port, without + 0.3)
+
     def test_timestamps_stand_before_each_line_in_the_view_the_copy_and_the_log(self):
         log = self.log_path("stamped.log")
         session = self.start("/dev/ttyUSB9", "--timestamps", "--log", log, err=[CONNECTED])
@@ -217,9 +301,41 @@ class CommandLineTest(AdapterTestCase):
                 self.assertEqual(self.run_without_window("--log", unopenable, display=display),
                                  (2, b"", b"serial-monitor: cannot open the log file " + unopenable.encode()
                                   + b": No such file or directory\n" + USAGE_HINT + b"\n"))
+                fifo = self.log_path("fifo")
+                if not os.path.exists(fifo):
+                    os.mkfifo(fifo)
+                self.assertEqual(self.run_without_window("--log", fifo, display=display),
+                                 (2, b"", b"serial-monitor: cannot open the log file " + fifo.encode()
+                                  + b": it is a FIFO that no program reads\n" + USAGE_HINT + b"\n"))
+                work = self.machine.work_dir.encode()
+                odd = work + b"/\x1b[2Jodd\nname\xff"
+                os.makedirs(odd, exist_ok=True)
+                for port, port_shown, why in ((b"/dev/null", b"/dev/null", b"it is not a terminal"),
+                                              (work, work, b"it is a directory"),
+                                              (odd, work + b"/ [2Jodd name?", b"it is a directory")):
+                    self.assertEqual(self.run_without_window(os.fsdecode(port), display=display),
+                                     (2, b"", b"serial-monitor: " + port_shown + b" is not a serial port: " + why
+                                      + b"\n" + USAGE_HINT + b"\n"))
                 status, out, err = self.run_without_window("--eol", display=display)
                 self.assertEqual((status, out), (2, b""))
                 self.assertEqual(err.splitlines()[1], USAGE_HINT)
+
+
+class StartUpSignalTest(AdapterTestCase):
+    def test_a_signal_during_start_up_ends_the_program_at_once(self):
+        fifo = os.path.join(self.machine.work_dir, "read.fifo")
+        os.mkfifo(fifo)
+        reader = os.open(fifo, os.O_RDONLY | os.O_NONBLOCK)
+        self.addCleanup(os.close, reader)
+        for delay in (0.0, 0.05, 0.2):
+            with self.subTest(delay=delay):
+                process = start_child([PROGRAM, "--log", fifo, "/dev/ttyUSB9"], env=self.display.env(),
+                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                time.sleep(delay)
+                signalled = time.monotonic()
+                process.send_signal(signal.SIGTERM)
+                self.assertEqual(process.wait(timeout=WAIT_SECONDS), -signal.SIGTERM)
+                self.assertLess(time.monotonic() - signalled, 1.5)
 
 
 if __name__ == "__main__":

@@ -10,9 +10,8 @@ import sys
 import time
 import unittest
 
-from testkit import x_display
+from testkit import clipboard, x_display
 from testkit import layout
-from testkit.clipboard import serve_clipboard
 from testkit.adapter_case import PAST_THE_PURGE, AdapterTestCase
 from testkit import screen_text
 from testkit.monitor_session import MonitorSession
@@ -53,6 +52,9 @@ class FastInputTest(AdapterTestCase):
         self.session.wait_until(lambda: screen_text.caret_after(self.session, characters_in_it),
                                 f"the caret after {characters_in_it} characters")
 
+    def serve_clipboard(self, text):
+        clipboard.serve(self, self.session, text)
+
     def close(self):
         session = self.session
         self.assertEqual(session.close(), 0)
@@ -81,7 +83,7 @@ class FastInputTest(AdapterTestCase):
 
     def test_a_tapped_ctrl_v_pastes_every_time(self):
         session, adapter = self.session, self.adapter
-        serve_clipboard(self, self.display, b"xy")
+        self.serve_clipboard(b"xy")
         self.click_input_field(0)
         pasted = 0
         for _ in range(PASTES):
@@ -96,7 +98,7 @@ class FastInputTest(AdapterTestCase):
 
     def test_pasted_lines_are_sent_one_by_one_and_the_rest_stays_in_the_field(self):
         session, adapter = self.session, self.adapter
-        serve_clipboard(self, self.display, b"reset\nstart\nx")
+        self.serve_clipboard(b"reset\nstart\nx")
         self.click_input_field(0)
         session.tap("ctrl+v")
         self.assertEqual(adapter.receive(len(b"reset\nstart\n")), b"reset\nstart\n")

@@ -9,8 +9,7 @@ import tempfile
 import time
 import unittest
 
-from testkit import layout
-from testkit.clipboard import serve_clipboard
+from testkit import clipboard, layout
 from testkit import screen_text
 from testkit.adapter_case import PAST_THE_PURGE, AdapterTestCase
 from testkit.monitor_session import MonitorSession
@@ -80,7 +79,7 @@ class SendRowTest(AdapterTestCase):
 
     def test_the_field_keeps_the_keyboard_after_a_paste_of_lines(self):
         session, adapter = self.connected_with_new_line(), self.adapter
-        serve_clipboard(self, self.display, b"reset\nstart\nx")
+        clipboard.serve(self, session, b"reset\nstart\nx")
         self.click_input_field(session, 0)
         session.tap("ctrl+v")
         self.assertEqual(adapter.receive(len(b"reset\nstart\n")), b"reset\nstart\n")

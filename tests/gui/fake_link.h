@@ -28,6 +28,11 @@ protected:
         ASSERT_TRUE(link.snapshot().connected) << quiet.err();
         settle();
     }
+    // What the writer has written once everything sent so far is.
+    std::string sent() {
+        EXPECT_TRUE(link.waitUntilSent()) << "the writer never finished";
+        return platform.written();
+    }
     // Until the link's reader has taken what waits and rests.
     void settle() { ASSERT_TRUE(platform.waitUntilReaderParked()) << "the reader never came to rest"; }
 

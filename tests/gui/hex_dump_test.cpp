@@ -1,27 +1,21 @@
-// The hex view's rows, from spans of the raw capture.
+// The hex view's rows, from spans of the history store.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "gui/views/hex_dump.h"
-#include "serial/raw_capture.h"
+#include "history/history_store.h"
 #include "time_zone.h"
 
 namespace {
 
 using namespace std::chrono;
 using namespace std::string_literals;
-using serial::ArrivalTime;
-using serial::RawCapture;
+using history::HistoryStore;
+using history::Time;
 
-ArrivalTime ms(int64_t millis) { return ArrivalTime{} + milliseconds(millis); }
-
-serial::CaptureSpan captured(const std::string& bytes) {
-    RawCapture capture;
-    capture.append(bytes.data(), bytes.size(), ms(0));
-    return capture.newest(kHexViewBytes);
-}
+Time ms(int64_t millis) { return Time{} + milliseconds(millis); }
 
 struct RowsCase {
     const char* name;
@@ -32,11 +26,13 @@ struct RowsCase {
 class HexRows : public testing::TestWithParam<RowsCase> {};
 
 TEST_P(HexRows, ShowOffsetHexAndAscii) {
-    const serial::CaptureSpan span = captured(GetParam().bytes);
+    HistoryStore store;
+    store.appendReceived(GetParam().bytes, ms(0));
+    const HexSpan span = newestHexSpan(store, kHexViewBytes);
     std::string expected;
     for (const std::string& row : GetParam().rows) expected += row + "\n";
     ASSERT_EQ(hexRowCount(span), GetParam().rows.size());
-    EXPECT_EQ(hexViewText(span, false), expected);
+    EXPECT_EQ(hexViewText(store, span, false), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Gui, HexRows, testing::Values(
@@ -52,36 +48,58 @@ INSTANTIATE_TEST_SUITE_P(Gui, HexRows, testing::Values(
     [](const testing::TestParamInfo<RowsCase>& info) { return info.param.name; });
 
 TEST(HexView, PastSixtyFourKibShowsTheNewestRowsWithTheirOffsets) {
-    RawCapture capture;
+    HistoryStore store(1 << 20, 4096);  // rows cross the store's blocks
     std::string bytes(70005, '\0');
     for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i / 16);
-    capture.append(bytes.data(), bytes.size(), ms(0));
-    const serial::CaptureSpan span = capture.newest(kHexViewBytes);
+    store.appendReceived(bytes, ms(0));
+    const HexSpan span = newestHexSpan(store, kHexViewBytes);
 
     // 70005 - 65536 = 4469; the first whole row starts at 4480 (0x1180).
     ASSERT_EQ(hexRowCount(span), 4096u);
-    EXPECT_EQ(hexViewRow(span, 0, false),
+    EXPECT_EQ(hexViewRow(store, span, 0, false),
               "00001180  18 18 18 18 18 18 18 18 18 18 18 18 18 18 18 18   ................");
-    EXPECT_EQ(hexViewRow(span, 4095, false),
+    EXPECT_EQ(hexViewRow(store, span, 4095, false),
               "00011170  17 17 17 17 17                                    .....");
-    EXPECT_EQ(hexViewRow(span, 4096, false), "");
+    EXPECT_EQ(hexViewRow(store, span, 4096, false), "");
+}
+
+TEST(HexView, OffsetsCountFromTheNewestConnectAndMarkersAreNoBytes) {
+    HistoryStore store;
+    store.appendReceived("before the connect\n", ms(0));
+    store.appendMarker(history::MarkerKind::Connected, "connected", ms(1));
+    store.appendReceived("0123456789abcdefXY", ms(2));
+    store.appendMarker(history::MarkerKind::Unplugged, "unplugged", ms(3));
+    store.appendReceived("Z", ms(4));
+    const HexSpan span = newestHexSpan(store, kHexViewBytes);
+    EXPECT_EQ(hexViewText(store, span, false),
+              "00000000  30 31 32 33 34 35 36 37 38 39 61 62 63 64 65 66   0123456789abcdef\n"
+              "00000010  58 59 5a                                          XYZ\n");
+}
+
+TEST(HexView, RowsTheStoreHasDroppedShowNothing) {
+    HistoryStore store(64);
+    store.appendReceived(std::string(40, 'a') + "\n", ms(0));
+    const HexSpan span = newestHexSpan(store, kHexViewBytes);
+    store.appendReceived(std::string(40, 'b') + "\n", ms(1));
+    EXPECT_EQ(hexViewRow(store, span, 0, false), "");
+    EXPECT_EQ(hexViewText(store, span, false), "");
 }
 
 TEST(HexView, OffsetsCountPastFourGibibytes) {
     EXPECT_EQ(hexDumpRow("A", 1, 0x123456780ull), "123456780  41                                                A");
 }
 
-TEST(HexView, EachRowCarriesTheArrivalOfItsFirstByte) {
+TEST(HexView, EachRowCarriesTheArrivalOfTheLineItsFirstByteIsIn) {
     test_support::InTimeZone zone("UTC0");
-    RawCapture capture;
-    capture.append("0123456789", 10, ms(1000));
-    capture.append("abcdefghij", 10, ms(2500));
-    capture.append("klmnopqrstuvwxyz", 16, ms(3007));
-    const serial::CaptureSpan span = capture.newest(kHexViewBytes);
-    EXPECT_EQ(hexViewText(span, true),
+    HistoryStore store;
+    store.appendReceived("0123456789", ms(1000));
+    store.appendReceived("abcdefghij", ms(2500));
+    store.appendReceived("k\nlmnopqrstuvwxyz", ms(3007));
+    const HexSpan span = newestHexSpan(store, kHexViewBytes);
+    EXPECT_EQ(hexViewText(store, span, true),
               "00:00:01.000 00000000  30 31 32 33 34 35 36 37 38 39 61 62 63 64 65 66   0123456789abcdef\n"
-              "00:00:02.500 00000010  67 68 69 6a 6b 6c 6d 6e 6f 70 71 72 73 74 75 76   ghijklmnopqrstuv\n"
-              "00:00:03.007 00000020  77 78 79 7a                                       wxyz\n");
+              "00:00:01.000 00000010  67 68 69 6a 6b 0a 6c 6d 6e 6f 70 71 72 73 74 75   ghijk.lmnopqrstu\n"
+              "00:00:03.007 00000020  76 77 78 79 7a                                    vwxyz\n");
 }
 
 }  // namespace

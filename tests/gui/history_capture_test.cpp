@@ -105,7 +105,7 @@ TEST_F(HistoryMenu, StartLoggingLogsToTheDocumentsFolderAndTheItemThenStopsIt) {
     EXPECT_EQ(console.out(), "Logging received bytes to " + path.string() + "\n");
 
     ImGuiWindow* menu = openMenu();
-    EXPECT_EQ(gui.glyphsDrawnBy(menu), "CopyhistoryShowtimestampsViewashexStoplogging(" + name + ")DTRRTSResetdevice");
+    EXPECT_EQ(gui.glyphsDrawnBy(menu), "CopyhistoryShowtimestampsViewashexStoplogging(" + name + ")LinesettingsDTRRTSResetdevice");
     gui.rightClickAt(ImVec2(2, 2));
 
     receive("a\0b\n"s, 2);

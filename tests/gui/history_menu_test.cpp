@@ -60,7 +60,7 @@ TEST_F(HistoryMenu, OpensOnlyOnARightClickInTheHistory) {
     }
     gui.rightClickAt(gui.pointOn(gui.monitorId("##KeyboardInput")));
     ASSERT_NE(gui.topPopup(), nullptr);
-    EXPECT_EQ(gui.glyphsDrawnBy(gui.topPopup()), "Sendashex") << "the field's own menu";
+    EXPECT_EQ(gui.glyphsDrawnBy(gui.topPopup()), "SendashexSendfile...") << "the field's own menu";
     gui.rightClickAt(ImVec2(2, 2));
     gui.rightClickAt(insideHistory());
     EXPECT_NE(gui.topPopup(), nullptr);
@@ -70,9 +70,12 @@ TEST_F(HistoryMenu, OpensOnlyOnARightClickInTheHistory) {
 TEST_F(HistoryMenu, ListsItsItemsInOrderWithDtrAndRtsCheckedAndOneSeparator) {
     ImGuiWindow* menu = openMenu();
     ASSERT_NE(menu, nullptr);
-    EXPECT_EQ(gui.glyphsDrawnBy(menu), "CopyhistoryShowtimestampsViewashexStartloggingDTRRTSResetdevice");
+    EXPECT_EQ(gui.glyphsDrawnBy(menu), "CopyhistoryShowtimestampsViewashexStartloggingLinesettingsDTRRTSResetdevice");
     std::vector<float> tops;
-    for (const std::string& label : kHistoryMenuItems) {
+    std::vector<std::string> inOrder = kHistoryMenuItems;
+    // A submenu, whose arrow is no check mark, between the log and the modem lines.
+    inOrder.insert(inOrder.begin() + 4, "Line settings");
+    for (const std::string& label : inOrder) {
         const auto item = gui.items().find(menu->GetID(label.c_str()));
         ASSERT_NE(item, gui.items().end()) << label;
         tops.push_back(item->second.Min.y);
@@ -80,15 +83,15 @@ TEST_F(HistoryMenu, ListsItsItemsInOrderWithDtrAndRtsCheckedAndOneSeparator) {
     EXPECT_TRUE(std::is_sorted(tops.begin(), tops.end()));
     EXPECT_EQ(menu_marks::checkedItems(gui, menu, kHistoryMenuItems), (std::vector<std::string>{"DTR", "RTS"}));
     // Inside the menu's border (drawn in the same colour) the separator lies between the
-    // log's item and DTR, and nowhere else.
+    // log's item and the line's group, and nowhere else.
     const ImRect logging = gui.items().at(menu->GetID("###Logging"));
-    const ImRect dtr = gui.items().at(menu->GetID("DTR"));
+    const ImRect line = gui.items().at(menu->GetID("Line settings"));
     size_t separatorPoints = 0;
     for (const ImVec2& point : menu_marks::shapesIn(menu, ImGuiCol_Separator, false)) {
         if (point.y < menu->Pos.y + 4 || point.y > menu->Pos.y + menu->Size.y - 4) continue;
         ++separatorPoints;
         EXPECT_GE(point.y, logging.Max.y - 1);
-        EXPECT_LE(point.y, dtr.Min.y + 1);
+        EXPECT_LE(point.y, line.Min.y + 1);
     }
     EXPECT_GT(separatorPoints, 0u);
     EXPECT_EQ(console.out() + console.err(), "");

@@ -1,5 +1,6 @@
-// The arrival times beside the history: which line gets which stamp as the history
-// takes chunks, drops lines from its front and is cleared.
+// The arrival times beside the history, read from the history store: which line gets
+// which stamp as the history takes chunks, drops lines from its front and is cleared,
+// with the link's markers in the store between them.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -28,15 +29,10 @@ std::string stamp(int ms) {
     return text;
 }
 
-// As the receive step takes a chunk.
-void take(MonitorState& state, const std::string& bytes, int ms) {
-    appendToHistory(state, bytes.data(), bytes.size());
-    state.historyTimes.note(bytes.data(), bytes.size(), at(ms));
-    state.historyTimes.forget(state.historyLength);
-}
+void take(MonitorState& state, const std::string& bytes, int ms) { receiveChunk(state, {bytes, at(ms)}); }
 
 std::string stamped(const MonitorState& state) {
-    return state.historyTimes.stamped(state.historyText, state.historyLength);
+    return state.historyTimes.stamped(state.historyText, state.historyLength, state.historyStore);
 }
 
 struct TimesCase {
@@ -60,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(Gui, HistoryTimesTable, testing::Values(
     TimesCase{"LinesAcrossChunks", {{"hel", 1}, {"lo\nwor", 2}, {"ld\n", 3}},
               kLoaded + stamp(1) + "hello\n" + stamp(2) + "world\n"},
     TimesCase{"UnfinishedLine", {{"a\nb", 7}}, kLoaded + stamp(7) + "a\n" + stamp(7) + "b"},
-    TimesCase{"ZeroBytesStartNoLine", {{"\0\0"s, 1}, {"x\0y\n"s, 2}}, kLoaded + stamp(2) + "xy\n"},
+    TimesCase{"ZeroBytesAreTheLinesFirst", {{"\0\0"s, 1}, {"x\0y\n"s, 2}}, kLoaded + stamp(1) + "xy\n"},
     TimesCase{"CarriageReturnsEndNoLine", {{"T=1\rT=2\r", 1}, {"T=3\n", 2}}, kLoaded + stamp(1) + "T=1\rT=2\rT=3\n"},
     TimesCase{"EmptyLines", {{"\n\n", 4}}, kLoaded + stamp(4) + "\n" + stamp(4) + "\n"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -85,7 +81,29 @@ TEST(HistoryTimes, LinesDroppedFromTheFrontTakeTheirTimesWith) {
         from = end + 1;
     }
     EXPECT_EQ(lines, state.historyLength / 9);
-    EXPECT_LE(state.historyTimes.linesKept(), lines + 1) << "times of dropped lines are forgotten";
+}
+
+TEST(HistoryTimes, MarkersInTheStoreMoveNoStamp) {
+    test_support::InTimeZone zone("UTC0");
+    StandaloneState standalone;
+    MonitorState& state = standalone.state;
+    take(state, "one\ntw", 1);
+    state.historyStore.appendMarker(history::MarkerKind::Unplugged, "gone", at(2));
+    take(state, "o\nthree", 3);
+    state.historyStore.appendMarker(history::MarkerKind::Reconnected, "back", at(4));
+    EXPECT_EQ(stamped(state), kLoaded + stamp(1) + "one\n" + stamp(1) + "two\n" + stamp(3) + "three");
+}
+
+TEST(HistoryTimes, LinesOlderThanTheStoreKeepsShowNoTime) {
+    test_support::InTimeZone zone("UTC0");
+    serial::FakeSerialPlatform platform;
+    useSerial link(platform);
+    MonitorState small(link, 12);
+    take(small, "first\n", 1);
+    take(small, "second\n", 2);
+    take(small, "third", 3);
+    EXPECT_EQ(small.historyTimes.stamped(small.historyText, small.historyLength, small.historyStore),
+              kLoaded + "first\n" + stamp(2) + "second\n" + stamp(3) + "third");
 }
 
 TEST(HistoryTimes, ALineCutAtTheFrontKeepsTheTimeItBeganAt) {
@@ -113,9 +131,11 @@ TEST(HistoryTimes, TheClearedNoticeHasNoTime) {
 // rather than with times of other lines.
 TEST(HistoryTimes, ATextNotTakenThroughItShowsNoTimes) {
     HistoryTimes times(34);
-    times.note("x\n", 2, at(1));
+    history::HistoryStore store;
+    store.appendReceived("x\n", at(1));
+    times.note(2);
     const std::string other(100, 'z');
-    EXPECT_EQ(times.stamped(other.data(), other.size()), other);
+    EXPECT_EQ(times.stamped(other.data(), other.size(), store), other);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The monitor window run headless over the scripted platform: clicks, keys and
 // characters go in through ImGuiIO, widgets are found by their IDs.
+#include "gui/window/send_progress.h"
 #include <gtest/gtest.h>
 
 #include <string>
@@ -223,7 +224,7 @@ TEST_F(MonitorWindow, EnterCommitsOnlyAfterTheFieldWasClicked) {
     clickOn("##KeyboardInput");
     gui.pressKey(ImGuiKey_Enter);
     EXPECT_EQ(console.out(), "Before concatenation: \nAfter concatenation: abc\n\nSending input over serial\n");
-    EXPECT_EQ(platform.written(), "abc\n");
+    EXPECT_EQ(sent(), "abc\n");
     EXPECT_STREQ(state.inputText, "");
 }
 
@@ -234,7 +235,7 @@ TEST_F(MonitorWindow, SendSendsTheTextAlone) {
     typeInField("abc");
     clickOn("Send");
     EXPECT_EQ(console.out(), "Send button pressed\nSending input over serial\n");
-    EXPECT_EQ(platform.written(), "abc");
+    EXPECT_EQ(sent(), "abc");
     EXPECT_STREQ(state.inputText, "");
 }
 
@@ -268,35 +269,126 @@ TEST_F(MonitorWindow, AFullFieldWithATwoByteSuffixIsSentWhole) {
     typeInField(std::string(1030, 'x'));
     EXPECT_EQ(std::string(state.inputText), std::string(1021, 'x'));
     gui.pressKey(ImGuiKey_Enter);
-    EXPECT_EQ(platform.written(), std::string(1021, 'x') + "\r\n");
+    EXPECT_EQ(sent(), std::string(1021, 'x') + "\r\n");
 }
 
-TEST_F(MonitorWindow, APasteThatDoesNotFitKeepsWhatFitsAndIsSentWhole) {
+TEST_F(MonitorWindow, APasteThatDoesNotFitIsRefusedWholeWithOneLine) {
     start();
     connectLink();
     state.eolIndex = 3;
-    clickOn("##KeyboardInput");
-    paste(std::string(1030, 'x'));
-    EXPECT_EQ(std::string(state.inputText), std::string(1021, 'x'));
+    typeInField("ab");
+    console.clear();
+    paste(std::string(1020, 'x'));
+    EXPECT_STREQ(state.inputText, "ab") << "no part of it";
+    EXPECT_EQ(console.out(), "Nothing pasted: the field would hold 1022 bytes, it takes 1021\n");
     gui.pressKey(ImGuiKey_Enter);
-    EXPECT_EQ(platform.written(), std::string(1021, 'x') + "\r\n");
+    EXPECT_EQ(sent(), "ab\r\n");
 }
 
 TEST_F(MonitorWindow, APasteFillsTheRoomLeftAndReplacesTheSelection) {
     start();
     std::string eAcutes;
-    for (int i = 0; i < 600; ++i) eAcutes += "\xc3\xa9";
+    for (int i = 0; i < 509; ++i) eAcutes += "\xc3\xa9";
     typeInField("ab");
     paste(eAcutes);  // 1019 bytes left: 509 characters of two bytes
-    EXPECT_EQ(std::string(state.inputText), "ab" + eAcutes.substr(0, 1018));
+    EXPECT_EQ(std::string(state.inputText), "ab" + eAcutes);
+    paste("y");
+    EXPECT_EQ(std::string(state.inputText), "ab" + eAcutes + "y") << "the last byte";
 
     gui.pressWithCtrl(ImGuiKey_A);  // all selected: the paste may use the whole field
-    paste(std::string(2000, 'y'));
+    paste(std::string(1021, 'y'));
     EXPECT_EQ(std::string(state.inputText), std::string(1021, 'y'));
 
     gui.pressWithCtrl(ImGuiKey_A);
     gui.pressWithCtrl(ImGuiKey_C);  // a copy from the field reaches the clipboard unchanged
     EXPECT_EQ(std::string(ImGui::GetClipboardText()), std::string(1021, 'y'));
+}
+
+// "Send as hex": a hex text longer than the field is sent whole, as Enter sends it;
+// one that is not hex is refused as any paste that does not fit.
+TEST_F(MonitorWindow, AHexPasteLongerThanTheFieldIsSentWhole) {
+    start();
+    connectLink();
+    state.sendAsHex = true;
+    state.eolIndex = 1;
+    typeInField("00");
+    std::string hex;
+    for (int i = 0; i < 600; ++i) hex += "4f 6b ";
+    console.clear();
+    paste(hex);
+    std::string bytes;
+    for (int i = 0; i < 600; ++i) bytes += "Ok";
+    EXPECT_EQ(sent(), bytes + "\n");
+    EXPECT_STREQ(state.inputText, "00") << "the field as it was";
+    EXPECT_NE(console.out().find("Paste sent whole: 1 line longer than the field holds\n"), std::string::npos)
+        << console.out();
+    console.clear();
+    clickOn("##KeyboardInput");
+    paste(hex + "zz");
+    EXPECT_EQ(sent(), bytes + "\n");
+    // The second click on the field is a double click: "00" is selected, and replaced.
+    EXPECT_EQ(console.out(), "Nothing pasted: the field would hold 3602 bytes, it takes 1021\n");
+}
+
+TEST_F(MonitorWindow, PastedLinesLongerThanTheFieldAreSentWholeWithOneLine) {
+    start();
+    connectLink();
+    state.eolIndex = 1;
+    clickOn("##KeyboardInput");
+    const std::string longLine(3000, 'L');
+    console.clear();
+    paste("short\n" + longLine + "\n" + longLine + "\nrest");
+    EXPECT_EQ(sent(), "short\n" + longLine + "\n" + longLine + "\n");
+    EXPECT_NE(console.out().find("After concatenation: " + longLine + "\n\n"), std::string::npos);
+    EXPECT_NE(console.out().find("Paste sent whole: 2 lines longer than the field holds\n"), std::string::npos);
+    gui.frames(3);
+    EXPECT_STREQ(state.inputText, "rest");
+}
+
+TEST_F(MonitorWindow, PastedLinesWhoseRestDoesNotFitAreRefusedWhole) {
+    start();
+    connectLink();
+    clickOn("##KeyboardInput");
+    console.clear();
+    paste("a\nb\n" + std::string(1022, 'r'));
+    EXPECT_EQ(sent(), "");
+    EXPECT_EQ(console.out(), "Nothing pasted: the field would hold 1022 bytes, it takes 1021\n");
+    gui.frames(3);
+    EXPECT_STREQ(state.inputText, "");
+}
+
+// "Send as hex": each pasted line is read as hex and sent with the end of line chosen.
+TEST_F(MonitorWindow, PastedHexLinesAreEachSentAsHex) {
+    const struct {
+        const char* what;
+        int32_t eolIndex;
+        std::string clipboard;
+        std::string written;
+        std::string lastLine;  // the console's last line
+    } cases[] = {
+        {"New Line", 1, "48 69\n0d\r\n4f 4b\n", "Hi\n\r\nOK\n", "Sending input over serial"},
+        {"No Line Ending: the breaks are the text's layout", 0, "48 69\r\n4f 4b\r\n", "HiOK",
+         "Sending input over serial"},
+        {"Both NL & CR, an empty line sends the end of line", 3, "01\n\n02\n", "\x01\r\n\r\n\x02\r\n",
+         "Sending input over serial"},
+        {"a line that is not hex refuses them all", 1, "48 69\n4g\n4f\n", "",
+         "Send as hex: nothing of the paste sent, its line 2: 'g' at column 2 is not a hex digit"},
+    };
+    start();
+    connectLink();
+    state.sendAsHex = true;
+    for (const auto& c : cases) {
+        state.eolIndex = c.eolIndex;
+        clickOn("##KeyboardInput");
+        const std::string before = sent();
+        console.clear();
+        paste(c.clipboard);
+        EXPECT_EQ(sent().substr(before.size()), c.written) << c.what;
+        const std::string out = console.out();
+        const size_t lastStart = out.rfind('\n', out.size() - 2);
+        EXPECT_EQ(out.substr(lastStart == std::string::npos ? 0 : lastStart + 1), c.lastLine + "\n") << c.what;
+        gui.frames(3);
+    }
 }
 
 // Keys tapped faster than frames come: each of these arrives whole within one frame.
@@ -332,7 +424,7 @@ TEST_F(MonitorWindow, TextAndEnterTappedWithinOneFrameSendTheLine) {
     gui.keyEvent(ImGuiKey_Enter, false);
     for (int frame = 0; frame < 20 && inputStillQueued(); ++frame) gui.frame();
     EXPECT_FALSE(inputStillQueued());
-    EXPECT_EQ(platform.written(), "ab\n");
+    EXPECT_EQ(sent(), "ab\n");
     EXPECT_STREQ(state.inputText, "");
 }
 
@@ -343,7 +435,7 @@ TEST_F(MonitorWindow, PastedLinesAreSentAsEnterSendsThemAndTheRestStaysInTheFiel
     typeInField("ab");
     console.clear();
     paste("X\r\nY\nZ");
-    EXPECT_EQ(platform.written(), "abX\nY\n");
+    EXPECT_EQ(sent(), "abX\nY\n");
     EXPECT_EQ(console.out(),
               "Before concatenation: \nAfter concatenation: abX\n\nSending input over serial\n"
               "Before concatenation: abX\n\nAfter concatenation: Y\n\nSending input over serial\n");
@@ -355,7 +447,7 @@ TEST_F(MonitorWindow, PastedLinesAreSentAsEnterSendsThemAndTheRestStaysInTheFiel
     EXPECT_NE(gui.glyphsDrawnBy(gui.monitorWindow()).find("ClearZ"), std::string::npos);
     gui.type("!");
     gui.pressKey(ImGuiKey_Enter);
-    EXPECT_EQ(platform.written(), "abX\nY\nZ!\n");
+    EXPECT_EQ(sent(), "abX\nY\nZ!\n");
 }
 
 // After every way of sending, the next line is typed and sent without a click.
@@ -369,17 +461,17 @@ TEST_F(MonitorWindow, AfterEverySendTheFieldKeepsTheKeyboardAndEnterSends) {
     } sends[] = {{"Enter", "a\n"}, {"Send", "a"}, {"a paste of lines", "ap\n"}};
     for (const auto& way : sends) {
         typeInField("a");
-        const size_t before = platform.written().size();
+        const size_t before = sent().size();
         if (way.written == "a\n") gui.pressKey(ImGuiKey_Enter);
         if (way.written == "a") clickOn("Send");
         if (way.written == "ap\n") paste("p\n");
         gui.frames(2);
-        EXPECT_EQ(platform.written().substr(before), way.written) << way.what;
+        EXPECT_EQ(sent().substr(before), way.written) << way.what;
         EXPECT_EQ(GImGui->ActiveId, gui.monitorId("##KeyboardInput")) << way.what;
         EXPECT_TRUE(state.inputArmed) << way.what;
         gui.type("next");
         gui.pressKey(ImGuiKey_Enter);
-        EXPECT_EQ(platform.written().substr(before), way.written + "next\n") << way.what;
+        EXPECT_EQ(sent().substr(before), way.written + "next\n") << way.what;
         clickOn("Clear");  // the keyboard elsewhere, for the next way
     }
 }
@@ -405,7 +497,7 @@ TEST_F(MonitorWindow, KeysTappedRightAfterASendReachTheField) {
     tap(ImGuiKey_W, 'w');
     tap(ImGuiKey_Enter, 0);
     drain();
-    EXPECT_EQ(platform.written(), "one\ntw\n");
+    EXPECT_EQ(sent(), "one\ntw\n");
     gui.pressWithCtrl(ImGuiKey_Z);
     EXPECT_STREQ(state.inputText, "") << "a line sent is not undone into the field";
 
@@ -416,7 +508,7 @@ TEST_F(MonitorWindow, KeysTappedRightAfterASendReachTheField) {
     tap(ImGuiKey_R, 'r');
     tap(ImGuiKey_Enter, 0);
     drain();
-    EXPECT_EQ(platform.written(), "one\ntw\np\nqr\n");
+    EXPECT_EQ(sent(), "one\ntw\np\nqr\n");
     EXPECT_EQ(GImGui->ActiveId, gui.monitorId("##KeyboardInput"));
 }
 
@@ -439,7 +531,7 @@ TEST_F(MonitorWindow, UpRecallsTheLinesSentAndDownReturnsWhatWasTyped) {
     }
     gui.type("!");  // the caret is after the recalled line
     gui.pressKey(ImGuiKey_Enter);
-    EXPECT_EQ(platform.written(), "one\ntwo\ntwo!\n");
+    EXPECT_EQ(sent(), "one\ntwo\ntwo!\n");
     gui.pressKey(ImGuiKey_UpArrow);
     EXPECT_STREQ(state.inputText, "two!");
     EXPECT_EQ(GImGui->NavId, gui.monitorId("##KeyboardInput")) << "Up stays in the field";
@@ -461,8 +553,35 @@ TEST_F(MonitorWindow, PastedLinesInAFieldThatEnterWouldNotSendFromRunTogether) {
     gui.pressKey(ImGuiKey_Tab);  // keyboard focus without a click: Enter commits nothing
     gui.frame();                 // the field's shortcuts reach it from the frame after
     paste("reset\nstart\nx");
-    EXPECT_EQ(platform.written(), "");
+    EXPECT_EQ(sent(), "");
     EXPECT_STREQ(state.inputText, "resetstartx");
 }
 
 }  // namespace
+
+class MonitorWindowSending : public MonitorWindow {
+protected:
+    bool barShown() { return gui.glyphsDrawnBy(gui.monitorWindow()).find("Sending:") != std::string::npos; }
+};
+
+TEST_F(MonitorWindowSending, ASendThatWaitsShowsItsProgressInTheFieldsPlaceAndEscapeStopsIt) {
+    start();
+    connectLink();
+    platform.limitWriteRoom(0);
+    state.eolIndex = 1;
+    typeInField("abcdef");
+    gui.pressKey(ImGuiKey_Enter);
+    ASSERT_TRUE(platform.waitUntilWriteWaits());
+    gui.frame();
+    EXPECT_FALSE(barShown()) << "a line the port takes at once never shows the bar";
+    platform.advanceClock(kSendBarDelayMs);
+    gui.frame();
+    EXPECT_NE(gui.glyphsDrawnBy(gui.monitorWindow()).find("Sending:0of7bytes,0.0KB/s"), std::string::npos)
+        << gui.glyphsDrawnBy(gui.monitorWindow());
+    console.clear();
+    gui.pressKey(ImGuiKey_Escape);
+    EXPECT_EQ(console.out(), "useSerial:: 7 bytes not sent\n");
+    gui.frame();
+    EXPECT_FALSE(barShown());
+    EXPECT_EQ(sent(), "");
+}

@@ -41,16 +41,26 @@ TEST(PastedLines, EachCompleteLineIsASendAndTheRestStaysInTheField) {
     }
 }
 
-TEST(PastedLines, ALineLongerThanTheFieldIsCutAsAPasteIntoItIs) {
+TEST(PastedLines, ALineLongerThanTheFieldIsSentWholeAndARestThatDoesNotFitRefusesThePaste) {
     const std::string eAcute = "\xc3\xa9";
     std::string eAcutes;
     for (int i = 0; i < 600; ++i) eAcutes += eAcute;
-    const std::string text = std::string(1030, 'x') + "\n" + eAcutes + "\n" + std::string(1030, 'z');
+    const std::string text = std::string(1030, 'x') + "\n" + eAcutes + "\n" + std::string(1018, 'z');
     const PastedLines lines = splitPaste("ab", text.c_str(), "cd", "\r\n", kRoom);
-    // Each as the field would hold it: after "ab", on its own (cut between characters), before "cd".
-    const std::vector<std::string> sends = {"ab" + std::string(1018, 'x') + "\r\n", eAcutes.substr(0, 1020) + "\r\n"};
+    const std::vector<std::string> sends = {"ab" + std::string(1030, 'x') + "\r\n", eAcutes + "\r\n"};
     EXPECT_EQ(lines.sends, sends);
+    EXPECT_EQ(lines.longLines, 2u);
     EXPECT_EQ(lines.field, std::string(1018, 'z') + "cd");
+    EXPECT_FALSE(lines.refused) << "1020 bytes fit";
+    const std::string more = text + "z";
+    EXPECT_TRUE(splitPaste("ab", more.c_str(), "cd", "\r\n", kRoom).refused);
+}
+
+TEST(PastedLines, ASendsLineBreakStartsAfterItsText) {
+    for (const auto& [send, start] : {std::pair<std::string, size_t>{"48 69\r\n", 5}, {"ab\n", 2}, {"ab\r", 2},
+                                      {"\r\n", 0}, {"", 0}, {"ab", 2}}) {
+        EXPECT_EQ(lineBreakStart(send), start) << testing::PrintToString(send);
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "console_capture.h"
 #include "fake_link.h"
@@ -111,6 +112,46 @@ TEST_F(ReceiveStep, AFailedStatusQueryHoldsUpTheReaderNotTheWindow) {
     settle();
     receiveStep(state);
     EXPECT_EQ(historyOf(state), kLoaded + "later\n");
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> storeLines(const MonitorState& state) {
+    std::vector<std::string> lines;
+    const history::HistoryStore& store = state.historyStore;
+    for (history::LineNumber n = store.firstLine(); n < store.endLine(); ++n) {
+        const bool marker = store.line(n).kind == history::LineKind::Marker;
+        lines.push_back((marker ? "marker: " : "") + store.lineText(n));
+    }
+    return lines;
+}
+
+TEST_F(ReceiveStep, TheStoreKeepsTheBytesWithTheLinksMarkersBetweenThem) {
+    connectLink();
+    platform.queueInput("boot");
+    settle();
+    receiveStep(state);
+    {
+        test_support::ConsoleCapture quiet;
+        link.disconnect();
+        link.connect("COM1", 115200);
+    }
+    platform.queueInput(" again\n");
+    settle();
+    receiveStep(state);
+    EXPECT_EQ(storeLines(state),
+              (std::vector<std::string>{"marker: \u2500\u2500 connected to COM1 at 9600 \u2500\u2500", "boot",
+                                        "marker: \u2500\u2500 disconnected from COM1 \u2500\u2500",
+                                        "marker: \u2500\u2500 connected to COM1 at 115200 \u2500\u2500",
+                                        " again\n"}));
+    // The history text holds the bytes alone, as before.
+    EXPECT_EQ(historyOf(state), kLoaded + "boot again\n");
+    std::string received;
+    state.historyStore.readReceived(0, state.historyStore.endOffset(), received);
+    EXPECT_EQ(received, "boot again\n");
+    EXPECT_EQ(state.historyStore.connectOffset(), 4u);
 }
 
 }  // namespace

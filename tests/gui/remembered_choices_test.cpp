@@ -19,9 +19,10 @@ class RememberedChoices : public FakeLinkTest {
 protected:
     RememberedChoices() { platform.addDevice("COM2", "/dev/ttyUSB0 - FT232R USB UART (COM2)"); }
 
-    // The first frame's lines after the listing's.
+    // The lines of the first frame after the listing's, and of the next, in which a port
+    // from the command line connects.
     std::string firstFrameOut() {
-        gui.frame();
+        gui.frames(2);
         const std::string out = console.out();
         const std::string listed = "com_ports_list size: 2\n";
         const size_t end = out.find(listed);

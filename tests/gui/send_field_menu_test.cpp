@@ -40,7 +40,7 @@ protected:
 TEST_F(SendFieldMenu, SendAsHexIsCheckableAndSendsTheBytesWithTheEndOfLine) {
     ImGuiWindow* menu = openMenu();
     ASSERT_NE(menu, nullptr);
-    EXPECT_EQ(gui.glyphsDrawnBy(menu), "Sendashex");
+    EXPECT_EQ(gui.glyphsDrawnBy(menu), "SendashexSendfile...");
     EXPECT_TRUE(menu_marks::checkedItems(gui, menu, {"Send as hex"}).empty());
     gui.click(menu->GetID("Send as hex"));
     EXPECT_EQ(gui.topPopup(), nullptr);
@@ -51,7 +51,7 @@ TEST_F(SendFieldMenu, SendAsHexIsCheckableAndSendsTheBytesWithTheEndOfLine) {
 
     state.eolIndex = 3;
     typeAndEnter("48 69 00 0D");
-    EXPECT_EQ(platform.written(), "Hi\0\r\r\n"s);
+    EXPECT_EQ(sent(), "Hi\0\r\r\n"s);
     EXPECT_EQ(console.out(), "Send as hex: 48 69 00 0d 0d 0a\nSending input over serial\n");
     EXPECT_STREQ(state.inputText, "");
 }
@@ -59,7 +59,7 @@ TEST_F(SendFieldMenu, SendAsHexIsCheckableAndSendsTheBytesWithTheEndOfLine) {
 TEST_F(SendFieldMenu, TextThatIsNotHexSendsNothingAndStaysInTheField) {
     state.sendAsHex = true;
     typeAndEnter("48 6");
-    EXPECT_EQ(platform.written(), "");
+    EXPECT_EQ(sent(), "");
     EXPECT_EQ(console.out(), "Send as hex: nothing sent, the digit at column 4 has no pair\n");
     EXPECT_STREQ(state.inputText, "48 6");
     gui.frame();

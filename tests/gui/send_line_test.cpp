@@ -118,7 +118,7 @@ TEST_P(CommitHex, ReadsTheFieldAsHexBytesOrCommitsNothing) {
     EXPECT_STREQ(state.inputText, committed ? "" : c.typed) << "text that is not hex stays as typed";
     EXPECT_STREQ(state.sendText, "earlier");
     writePendingLine(state);
-    EXPECT_EQ(platform.written(), c.bytes);
+    EXPECT_EQ(sent(), c.bytes);
     EXPECT_EQ(console.out(), c.console);
     EXPECT_EQ(console.err(), "");
 }

@@ -54,12 +54,12 @@ TEST(EntryNode, IsWhatTheEntryLeadsWith) {
     EXPECT_EQ(entryNode(""), "");
 }
 
-// Start-up through the window's first frame.
+// Start-up through the window's first frames.
 class StartPort : public FakeLinkTest {
 protected:
     StartPort() { platform.addDevice("COM2", "/dev/ttyUSB0 - FT232R USB UART (COM2)"); }
 
-    // The first frame, with the listing's lines left out of what is returned.
+    // The first frame lists; the listing's lines are left out of what is returned.
     std::string firstFrameOut() {
         gui.frame();
         std::string out = console.out();
@@ -67,16 +67,25 @@ protected:
         const size_t end = out.find(listed);
         return end == std::string::npos ? out : out.substr(end + listed.size());
     }
+    // The first two frames: the listing, then the connect.
+    std::string startOut() {
+        const std::string listing = firstFrameOut();
+        EXPECT_FALSE(link.snapshot().connected) << "the first frame shows before any connect";
+        EXPECT_EQ(platform.sleeps(), std::vector<uint32_t>{500}) << "only the listing's pause";
+        const size_t before = console.out().size();
+        gui.frame();
+        return listing + console.out().substr(before);
+    }
 
     MonitorState state{link};
     HeadlessGui gui{state};
     test_support::ConsoleCapture console;
 };
 
-TEST_F(StartPort, ANamedPortIsChosenAtItsRateAndConnectedAfterTheListing) {
+TEST_F(StartPort, ANamedPortIsChosenAtItsRateAndConnectedInTheFrameAfterTheListing) {
     state.startPort = "/dev/ttyUSB0";
     state.startBaud = 115200;
-    EXPECT_EQ(firstFrameOut(), "COM Port1\nBaud: 115200\n");
+    EXPECT_EQ(startOut(), "COM Port1\nBaud: 115200\n");
     EXPECT_EQ(console.err(), "useSerial:: Successfully connected to COM2\n");
     EXPECT_EQ(state.selectedPort, 1);
     EXPECT_EQ(state.baudRate, 115200);
@@ -89,9 +98,22 @@ TEST_F(StartPort, ANamedPortIsChosenAtItsRateAndConnectedAfterTheListing) {
     EXPECT_EQ(platform.callCount(PlatformOp::OpenExclusive), opens) << "done once";
 }
 
+// The first frame is built again when its followed history grew past its scroll: that
+// second build is still the first frame, which must show before the connect's pause.
+TEST_F(StartPort, TheSecondBuildOfTheFirstFrameDoesNotConnect) {
+    state.startPort = "COM1";
+    gui.frame();
+    state.secondBuild = true;
+    gui.frame();
+    EXPECT_FALSE(link.snapshot().connected);
+    state.secondBuild = false;
+    gui.frame();
+    EXPECT_TRUE(link.snapshot().connected);
+}
+
 TEST_F(StartPort, TheRateTheBoxShowsAlreadyIsNotChosenAgain) {
     state.startPort = "COM1";
-    EXPECT_EQ(firstFrameOut(), "COM Port0\n");
+    EXPECT_EQ(startOut(), "COM Port0\n");
     EXPECT_TRUE(link.snapshot().connected);
     EXPECT_EQ(platform.appliedLineSettings().baudRate, 9600u);
 }
@@ -99,7 +121,7 @@ TEST_F(StartPort, TheRateTheBoxShowsAlreadyIsNotChosenAgain) {
 TEST_F(StartPort, APortNotPresentIsWaitedForWithOneLine) {
     state.startPort = "/dev/ttyACM0";
     state.startBaud = 57600;
-    EXPECT_EQ(firstFrameOut(), "useSerial:: Waiting for /dev/ttyACM0 to be plugged in\n");
+    EXPECT_EQ(startOut(), "useSerial:: Waiting for /dev/ttyACM0 to be plugged in\n");
     EXPECT_EQ(console.err(), "");
     EXPECT_EQ(state.selectedPort, -1);
     EXPECT_EQ(state.baudRate, 57600);
@@ -107,13 +129,69 @@ TEST_F(StartPort, APortNotPresentIsWaitedForWithOneLine) {
     EXPECT_TRUE(waiting.connected);
     EXPECT_TRUE(waiting.awaitingDevice);
     EXPECT_EQ(waiting.portName, "/dev/ttyACM0");
+    EXPECT_EQ(portBoxFallback(state), "/dev/ttyACM0") << "the box shows what is waited for";
     settle();
 }
 
-TEST_F(StartPort, WithoutOneTheFirstFrameOnlyLists) {
-    EXPECT_EQ(firstFrameOut(), "");
+// The udev race: the port is listed (its sysfs entry is there) before its node opens.
+TEST_F(StartPort, AListedPortWhoseNodeIsNotThereYetIsWaitedForAndConnectedOnceItOpens) {
+    state.startPort = "COM2";
+    gui.frame();
+    platform.failNext(PlatformOp::OpenExclusive, serial::FakeSerialPlatform::kNoSuchDevice);
+    gui.frame();
+    EXPECT_EQ(console.out().substr(console.out().find("COM Port")),
+              "COM Port1\nuseSerial:: Waiting for COM2 to be plugged in\n");
+    EXPECT_TRUE(link.snapshot().awaitingDevice);
+    settle();
+    platform.advanceClock(500);
+    settle();
+    EXPECT_EQ(console.err(), "useSerial:: Successfully connected to COM2\n");
+    EXPECT_FALSE(link.snapshot().awaitingDevice);
+    EXPECT_TRUE(platform.isOpen("COM2"));
+}
+
+TEST_F(StartPort, APresentPortTheListDoesNotHoldIsConnectedAndShownInTheBox) {
+    platform.addDevice("/dev/serial/by-id/usb-board", "");  // openable, never listed
+    state.startPort = "/dev/serial/by-id/usb-board";
+    startOut();
+    EXPECT_EQ(console.err(), "useSerial:: Successfully connected to /dev/serial/by-id/usb-board\n");
+    EXPECT_EQ(console.out().find("Waiting"), std::string::npos) << console.out();
+    EXPECT_FALSE(link.snapshot().awaitingDevice);
+    EXPECT_EQ(state.selectedPort, -1);
+    EXPECT_EQ(portBoxFallback(state), "/dev/serial/by-id/usb-board");
+    gui.frame();
+    const std::string drawn = gui.glyphsDrawnBy(gui.monitorWindow());
+    EXPECT_NE(drawn.find("COMPort/dev/serial/by-id/usb-b9600"), std::string::npos) << "in the box, clipped before its arrow: " << drawn;
+}
+
+TEST_F(StartPort, APresentPortThatCannotBeOpenedIsToldAndNotWaitedFor) {
+    platform.setErrorText(25, "Inappropriate ioctl for device");
+    platform.failAlways(PlatformOp::OpenExclusive, 25);
+    state.startPort = "/dev/null";
+    startOut();
+    EXPECT_NE(console.out().find("userSerial::Failed to open serial port with error code 25: "
+                                 "Inappropriate ioctl for device\n"),
+              std::string::npos)
+        << console.out();
+    EXPECT_EQ(console.out().find("Waiting"), std::string::npos);
+    EXPECT_FALSE(link.snapshot().connected);
+    EXPECT_EQ(portBoxFallback(state), "");
+}
+
+TEST_F(StartPort, TheBoxShowsTheConnectedPortAfterARefreshClearedTheChoice) {
+    state.startPort = "COM2";
+    startOut();
+    state.selectedPort = -1;
+    EXPECT_EQ(portBoxFallback(state), "/dev/ttyUSB0 - FT232R USB UART (COM2)");
+    state.selectedPort = 0;
+    EXPECT_EQ(portBoxFallback(state), "") << "a chosen entry shows as it is";
+}
+
+TEST_F(StartPort, WithoutOneTheFirstFramesOnlyList) {
+    EXPECT_EQ(startOut(), "");
     EXPECT_FALSE(link.snapshot().connected);
     EXPECT_EQ(platform.callCount(PlatformOp::OpenExclusive), 0u);
+    EXPECT_EQ(portBoxFallback(state), "");
 }
 
 }  // namespace

@@ -223,7 +223,7 @@ TEST(ConnectWhenPresent, APortNotThereYetIsWaitedForAndConnectedOnceItOpens) {
     EXPECT_TRUE(link.snapshot().awaitingDevice);
     fake.advanceClock(500);
     ASSERT_TRUE(fake.waitUntilReaderParked());
-    EXPECT_EQ(fake.callCount(serial::PlatformOp::OpenExclusive), 1u);
+    EXPECT_EQ(fake.callCount(serial::PlatformOp::OpenExclusive), 2u) << "the first look, then one try";
     fake.addDevice("COM7", "Late board (COM7)");
     fake.advanceClock(500);
     ASSERT_TRUE(fake.waitUntilReaderParked());
@@ -231,6 +231,22 @@ TEST(ConnectWhenPresent, APortNotThereYetIsWaitedForAndConnectedOnceItOpens) {
     EXPECT_TRUE(configuredAsConnectDoes(fake, 115200));
     fake.queueInput("hello");
     EXPECT_EQ(test_support::takeAll(fake, link), "hello");
+}
+
+TEST(ConnectWhenPresent, ANameWithControlsOrInvalidUtf8StaysOneConsoleLine) {
+    serial::FakeSerialPlatform fake;
+    useSerial link(fake);
+    ConsoleCapture console;
+    link.connectWhenPresent("/dev/tty\nUSB\x1b[2J\xff", 9600);
+    EXPECT_EQ(console.out(), "useSerial:: Waiting for /dev/tty USB [2J? to be plugged in\n");
+    ASSERT_TRUE(fake.waitUntilReaderParked());
+    fake.addDevice("/dev/tty\nUSB\x1b[2J\xff", "Late board (COM7)");
+    fake.advanceClock(500);
+    ASSERT_TRUE(fake.waitUntilReaderParked());
+    EXPECT_EQ(console.err(), "useSerial:: Successfully connected to /dev/tty USB [2J?\n");
+    EXPECT_EQ(link.snapshot().portName, "/dev/tty\nUSB\x1b[2J\xff") << "opened by the name as given";
+    link.disconnect();
+    EXPECT_NE(console.out().find("useSerial:: Successfully disconnected from /dev/tty USB [2J?\n"), std::string::npos);
 }
 
 }  // namespace

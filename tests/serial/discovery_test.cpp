@@ -333,6 +333,29 @@ TEST(SafeDescription, ControlsBecomeOneBlankAndValidUtf8IsKept) {
     }
 }
 
+TEST(SafeName, EveryControlIsOneBlankAndInvalidUtf8OneQuestionMark) {
+    for (int byte = 0; byte < 0x20; ++byte) {
+        const std::string raw = "/dev/a" + std::string(1, static_cast<char>(byte)) + "b";
+        EXPECT_EQ(serial::safeName(raw), "/dev/a b") << "byte " << byte;
+    }
+    const struct {
+        std::string raw;
+        std::string safe;
+    } cases[] = {
+        {"/dev/ttyUSB0", "/dev/ttyUSB0"},
+        {"/dev/x\x7f\xc2\x85\xc2\x9f", "/dev/x   "},       // DEL and C1 controls
+        {"/dev/my  board ", "/dev/my  board "},                  // blanks kept as typed
+        {"/dev/\x1b[2Jx\r\n", "/dev/ [2Jx  "},
+        {"/dev/Ger\xc3\xa4t\xc2\xa0", "/dev/Ger\xc3\xa4t\xc2\xa0"},
+        {"/dev/Ger\xe4t", "/dev/Ger?t"},
+        {"/dev/\xe2\x82", "/dev/??"},
+        {"/dev/\xc0\xaf\xed\xa0\x80", "/dev/?????"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(serial::safeName(c.raw), c.safe) << testing::PrintToString(c.raw);
+    }
+}
+
 TEST(NaturalOrder, NumbersCompareByValue) {
     Names names = {"ttyUSB10", "ttyS1", "ttyUSB2", "ttyACM0", "ttyUSB0", "ttyS0", "ttyS10", "ttyS9"};
     std::sort(names.begin(), names.end(), serial::naturalLess);

@@ -1,10 +1,17 @@
-// What the link keeps of the bytes its reader takes (the raw capture, the log file,
-// the arrival times), and the modem lines it sets, against the scripted platform.
+// What the link hands over of the bytes its reader takes (with their arrival times and
+// the link's events among them) and what it logs, and the modem lines it sets, against
+// the scripted platform.
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -42,28 +49,49 @@ protected:
     useSerial link{fake, SerialSettings(), [] { return kArrival; }};
 };
 
-TEST_F(LinkCapture, TheCaptureKeepsEveryByteWithItsArrivalAndCountsFromTheConnect) {
+struct Told {
+    LinkEvent event;
+    std::string portName;
+    int32_t baudRate;
+    size_t beforeChunk;
+    bool operator==(const Told& other) const {
+        return event == other.event && portName == other.portName && baudRate == other.baudRate &&
+               beforeChunk == other.beforeChunk;
+    }
+};
+
+std::vector<Told> told(const ReceivedBytes& taken) {
+    std::vector<Told> events;
+    for (const LinkEventNote& note : taken.events) {
+        EXPECT_EQ(note.at, kArrival) << "the link's clock";
+        events.push_back({note.event, note.portName, note.baudRate, note.beforeChunk});
+    }
+    return events;
+}
+
+TEST_F(LinkCapture, EveryByteComesWithItsArrivalAndTheConnectsAndDisconnectsInTheirPlaces) {
     connect();
     const std::string bytes("\0\x01\xff\r\n", 5);
     receive(bytes);
-    serial::CaptureSpan span = link.captured(64);
-    EXPECT_EQ(span.bytes, bytes);
-    EXPECT_EQ(span.firstOffset, 0u);
-    EXPECT_EQ(span.arrivalOf(0), kArrival);
     ReceivedBytes taken;
     link.takeReceived(taken);
     ASSERT_EQ(taken.chunks.size(), 1u);
+    EXPECT_EQ(taken.chunks[0].bytes, bytes);
     EXPECT_EQ(taken.chunks[0].arrived, kArrival) << "the time the reader took, not the window's";
+    EXPECT_EQ(told(taken), (std::vector<Told>{{LinkEvent::Connected, "COM3", 9600, 0}}));
 
+    receive("last");
     {
         ConsoleCapture quiet;
         link.disconnect();
     }
-    connect();
+    test_support::connectQuietly(link, "COM3", 115200);
     receive("new");
-    span = link.captured(64);
-    EXPECT_EQ(span.bytes, "new");
-    EXPECT_EQ(span.firstOffset, 0u) << "a connect starts the count again";
+    link.takeReceived(taken);
+    ASSERT_EQ(taken.chunks.size(), 2u);
+    EXPECT_EQ(taken.chunks[1].bytes, "new");
+    EXPECT_EQ(told(taken), (std::vector<Told>{{LinkEvent::Disconnected, "COM3", 9600, 1},
+                                              {LinkEvent::Connected, "COM3", 115200, 1}}));
 }
 
 TEST_F(LinkCapture, TheLogHoldsEveryByteExactlyAcrossADisconnectAndIsFlushedByIt) {
@@ -93,6 +121,35 @@ TEST_F(LinkCapture, TheLogHoldsEveryByteExactlyAcrossADisconnectAndIsFlushedByIt
     }
     EXPECT_EQ(fileContents(path), "kept\n" + first + "more\n");
     EXPECT_FALSE(link.logging());
+}
+
+// A log on a FIFO whose reader lags: its writes never wait, so neither the reader nor
+// the window is held; the log stops with its line once the FIFO is full, and every
+// byte still reaches the window.
+TEST_F(LinkCapture, ALogThatCannotKeepUpHoldsUpNothing) {
+    test_support::TempDir dir;
+    const std::string path = dir.path() + "/slow.log";
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    const int drain = open(path.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(drain, 0);
+    ConsoleCapture console;
+    std::string reason;
+    ASSERT_TRUE(link.startLog(path, false, reason)) << reason;
+    connect();
+    const std::string bytes(1 << 20, 'x');  // far more than the pipe and the log's buffer hold
+    fake.queueInput(bytes);
+
+    auto window = std::async(std::launch::async, [this] { return test_support::takeAll(fake, link); });
+    ASSERT_EQ(window.wait_for(std::chrono::seconds(10)), std::future_status::ready) << "the window waited";
+    EXPECT_EQ(window.get(), bytes);
+    EXPECT_FALSE(link.logging()) << "a log that cannot keep up stops";
+
+    std::string logged;
+    char piece[65536];
+    for (ssize_t got; (got = read(drain, piece, sizeof piece)) > 0;) logged.append(piece, static_cast<size_t>(got));
+    close(drain);
+    EXPECT_GT(logged.size(), 0u);
+    EXPECT_EQ(logged, bytes.substr(0, logged.size())) << "what was logged is what came, in order";
 }
 
 TEST_F(LinkCapture, ChosenLinesAreSetRightAfterTheOpenBeforeThePurge) {
@@ -129,6 +186,31 @@ TEST_F(LinkCapture, ResetWithoutAPortSaysSo) {
     EXPECT_TRUE(fake.modemLines().empty());
 }
 
+TEST_F(LinkCapture, WhileTheDeviceIsAwayResetAndTheLinesSayWhatHappensWhenItIsBack) {
+    fake.removeDevice("COM3");
+    {
+        ConsoleCapture quiet;
+        link.connectWhenPresent("COM3", 9600);
+    }
+    ASSERT_TRUE(fake.waitUntilReaderParked());
+    ConsoleCapture console;
+    link.resetDevice();
+    link.setModemLines(false, true);
+    link.resetDevice();
+    EXPECT_EQ(console.out(),
+              "useSerial:: Can't reset the device: COM3 is not there; DTR on and RTS on apply when it is back\n"
+              "useSerial:: COM3 is not there: DTR off and RTS on apply when it is back\n"
+              "useSerial:: Can't reset the device: COM3 is not there; DTR off and RTS on apply when it is back\n");
+    EXPECT_TRUE(fake.modemLines().empty());
+    fake.addDevice("COM3", "USB Serial Device (COM3)");
+    fake.advanceClock(500);
+    ASSERT_TRUE(fake.waitUntilReaderParked());
+    ASSERT_NE(link.snapshot().port, serial::kNoPort);
+    ASSERT_EQ(fake.modemLines().size(), 1u);
+    EXPECT_FALSE(fake.modemLines()[0].dtr) << "the lines chosen meanwhile, at the reconnect";
+    EXPECT_TRUE(fake.modemLines()[0].rts);
+}
+
 TEST_F(LinkCapture, AFailedLineCallIsOneLineWithItsCodeAndTheLinkGoesOn) {
     connect();
     fake.failNext(PlatformOp::SetModemLines, 25);
@@ -139,7 +221,7 @@ TEST_F(LinkCapture, AFailedLineCallIsOneLineWithItsCodeAndTheLinkGoesOn) {
     }
     EXPECT_TRUE(link.snapshot().connected);
     receive("still reading");
-    EXPECT_EQ(link.captured(64).bytes, "still reading");
+    EXPECT_EQ(test_support::takeAll(fake, link), "still reading");
 }
 
 TEST_F(LinkCapture, TheChosenLinesComeBackAfterAReconnect) {
@@ -157,6 +239,11 @@ TEST_F(LinkCapture, TheChosenLinesComeBackAfterAReconnect) {
     fake.advanceClock(500);
     ASSERT_TRUE(fake.waitUntilReaderParked());
     ASSERT_NE(link.snapshot().port, serial::kNoPort);
+    ReceivedBytes taken;
+    link.takeReceived(taken);
+    EXPECT_EQ(told(taken), (std::vector<Told>{{LinkEvent::Connected, "COM3", 9600, 0},
+                                              {LinkEvent::Unplugged, "COM3", 9600, 0},
+                                              {LinkEvent::Reconnected, "COM3", 9600, 0}}));
     const Lines lines = fake.modemLines();
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_FALSE(lines[1].dtr);

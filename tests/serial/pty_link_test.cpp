@@ -122,7 +122,7 @@ TEST_F(PtyLinkTest, ConnectSetsTheExactRateOnARawLine) {
         const int fd = portOf(link);
         EXPECT_EQ(serial_test::lineRate(fd), static_cast<uint32_t>(rate));
         EXPECT_EQ(serial_test::rawLineFaults(fd), "");
-        EXPECT_TRUE(serial_test::hardwareFlowControl(fd)) << "flow control is the driver's to keep";
+        EXPECT_FALSE(serial_test::hardwareFlowControl(fd)) << "no flow control unless chosen";
         {
             ConsoleCapture console;
             link.disconnect();
@@ -132,6 +132,77 @@ TEST_F(PtyLinkTest, ConnectSetsTheExactRateOnARawLine) {
         EXPECT_EQ(pauses.windowSleeps(), (Sleeps{1000, 100}));
         EXPECT_EQ(pauses.readerPauses(), Sleeps{}) << "a silent line gives the reader nothing to pause for";
     }
+}
+
+constexpr auto framing = serial::LineSettings::framing;
+
+// A pty keeps the stop bits, PARODD, CMSPAR and the flow control as set; it forces 8
+// data bits and clears PARENB, so those two come back refused, truthfully.
+TEST_F(PtyLinkTest, FramingAndFlowControlChangeOnTheOpenPortAndReadBack) {
+    connectQuietly(115200);
+    const int fd = portOf(link);
+    const uint32_t kept = CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS;
+    const struct {
+        serial::LineSettings line;
+        uint32_t cflags;  // of those kept
+        uint32_t iflags;  // IXON, IXOFF
+        const char* text;
+    } taken[] = {
+        {framing(8, serial::kParityNone, serial::kStopBitsTwo, serial::kFlowNone), CS8 | CSTOPB, 0,
+         "115200 baud 8N2, no flow control"},
+        {framing(8, serial::kParityNone, serial::kStopBitsOne, serial::kFlowHardware), CS8 | CRTSCTS, 0,
+         "115200 baud 8N1, RTS/CTS flow control"},
+        {framing(8, serial::kParityNone, serial::kStopBitsTwo, serial::kFlowSoftware), CS8 | CSTOPB, IXON | IXOFF,
+         "115200 baud 8N2, XON/XOFF flow control"},
+        {framing(8, serial::kParityNone, serial::kStopBitsOne, serial::kFlowNone), CS8, 0,
+         "115200 baud 8N1, no flow control"},
+    };
+    for (const auto& c : taken) {
+        SCOPED_TRACE(c.text);
+        ConsoleCapture console;
+        link.setFraming(c.line);
+        EXPECT_EQ(console.out(), "useSerial:: Set " + pair.portPath() + " to " + c.text + "\n");
+        EXPECT_EQ(console.err(), "");
+        EXPECT_EQ(serial_test::controlFlags(fd) & kept, c.cflags);
+        EXPECT_EQ(serial_test::inputFlags(fd) & (IXON | IXOFF), c.iflags);
+        EXPECT_EQ(serial_test::lineRate(fd), 115200u);
+        EXPECT_TRUE(link.lineSettings().sameFraming(c.line));
+    }
+
+    link.setFraming(framing(8, serial::kParityNone, serial::kStopBitsTwo, serial::kFlowHardware));
+    const struct {
+        serial::LineSettings line;
+        const char* text;
+    } refused[] = {
+        {framing(7, serial::kParityNone, serial::kStopBitsTwo, serial::kFlowHardware), "7N2, RTS/CTS"},
+        {framing(8, serial::kParityEven, serial::kStopBitsOne, serial::kFlowNone), "8E1, no flow control"},
+        {framing(8, serial::kParityNone, serial::kStopBitsOneAndHalf, serial::kFlowNone), "8N1.5, no flow control"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.text);
+        ConsoleCapture console;
+        link.setFraming(c.line);
+        EXPECT_EQ(console.out(), "");
+        EXPECT_NE(console.err().find("useSerial:: Failed to set " + pair.portPath() + " to 115200 baud " + c.text),
+                  std::string::npos)
+            << console.err();
+        EXPECT_NE(console.err().find(": Invalid argument (error 22); it stays at 115200 baud 8N2, RTS/CTS flow "
+                                     "control\n"),
+                  std::string::npos)
+            << console.err();
+        EXPECT_EQ(serial_test::controlFlags(fd) & kept, CS8 | CSTOPB | CRTSCTS) << "the line as it was";
+        EXPECT_TRUE(link.lineSettings().sameFraming(
+            framing(8, serial::kParityNone, serial::kStopBitsTwo, serial::kFlowHardware)));
+    }
+}
+
+TEST_F(PtyLinkTest, ANewRateAppliesToTheOpenPortAtOnce) {
+    connectQuietly(9600);
+    ConsoleCapture console;
+    link.setBaudRate(250000);
+    EXPECT_EQ(console.out(), "useSerial:: Set " + pair.portPath() + " to 250000 baud 8N1, no flow control\n");
+    EXPECT_EQ(serial_test::lineRate(portOf(link)), 250000u);
+    EXPECT_EQ(link.lineSettings().baudRate, 250000u);
 }
 
 TEST_F(PtyLinkTest, EveryByteValuePassesUnchangedBothWays) {

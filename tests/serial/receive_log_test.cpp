@@ -1,9 +1,12 @@
 // The log file: every byte as received, appended; stamps at line starts; flushed by the
 // clock; a failing write stops the log with one line.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -197,8 +200,81 @@ TEST_P(LogOpen, FailsWithTheSystemsReasonAndNoLine) {
 
 INSTANTIATE_TEST_SUITE_P(Serial, LogOpen, testing::Values(
     OpenFailure{"FolderMissing", [](const std::string& d) { return d + "/gone/run.log"; }, "No such file or directory"},
-    OpenFailure{"AFolder", [](const std::string& d) { return d; }, "Is a directory"}),
+    OpenFailure{"AFolder", [](const std::string& d) { return d; }, "Is a directory"},
+    OpenFailure{"AFifoNoProgramReads", [](const std::string& d) {
+                    const std::string fifo = d + "/pipe";
+                    EXPECT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+                    return fifo;
+                }, "it is a FIFO that no program reads"}),
     [](const testing::TestParamInfo<OpenFailure>& info) { return info.param.name; });
+
+TEST_F(LogFile, AFifoThatAProgramReadsTakesTheBytesAndOpeningNeverWaits) {
+    const std::string fifo = dir.path() + "/pipe";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    ASSERT_TRUE(open(fifo));
+    write("through the pipe\n");
+    log.flush();
+    char got[64] = {};
+    EXPECT_EQ(::read(reader, got, sizeof got), 17);
+    EXPECT_EQ(std::string(got), "through the pipe\n");
+    log.close();
+    ::close(reader);
+    EXPECT_EQ(err.str(), "");
+}
+
+// The file is deleted or renamed while bytes come: the bytes written before stay in the
+// old file, every later one goes to a new file of the same name, and one line says so.
+struct MoveCase {
+    const char* name;
+    bool renamed;  // else deleted
+    void (*between)(ReceiveLog& log);  // how far the first bytes went before the move
+};
+
+class LogMoved : public LogFile, public testing::WithParamInterface<MoveCase> {};
+
+TEST_P(LogMoved, GoesOnInANewFileOfTheSameName) {
+    ASSERT_TRUE(open(path));
+    std::string sent;
+    for (int i = 0; i < 2000; ++i) sent += "line " + std::to_string(i) + "\n";
+    const size_t half = sent.size() / 2;
+    write(sent.substr(0, half), 0);
+    GetParam().between(log);
+    const std::string moved = dir.path() + "/moved.log";
+    const std::string before = contents(path);
+    ASSERT_EQ(GetParam().renamed ? std::rename(path.c_str(), moved.c_str()) : std::remove(path.c_str()), 0);
+    write(sent.substr(half, 1000), 100);
+    write(sent.substr(half + 1000), 300);
+    log.close();
+    const std::string old = GetParam().renamed ? contents(moved) : before;
+    EXPECT_EQ(old + contents(path), sent) << "the two files hold every byte once, in order";
+    EXPECT_EQ(err.str(), "The log file " + path +
+                             " was deleted or renamed: logging goes on in a new file of that name\n");
+    EXPECT_EQ(out.str(), "Logging received bytes to " + path + "\nStopped logging to " + path + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Serial, LogMoved, testing::Values(
+    MoveCase{"RenamedWithBytesInTheBuffer", true, [](ReceiveLog&) {}},
+    MoveCase{"RenamedAfterAFlush", true, [](ReceiveLog& log) { log.flush(); }},
+    MoveCase{"DeletedWithBytesInTheBuffer", false, [](ReceiveLog&) {}},
+    MoveCase{"DeletedAfterAFlush", false, [](ReceiveLog& log) { log.flush(); }}),
+    [](const testing::TestParamInfo<MoveCase>& info) { return info.param.name; });
+
+TEST_F(LogFile, ANewFileThatCannotBeMadeStopsTheLogWithItsReason) {
+    const std::string folder = dir.path() + "/sub";
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    const std::string inner = folder + "/run.log";
+    ASSERT_TRUE(open(inner));
+    write("abc");
+    ASSERT_EQ(std::remove(inner.c_str()), 0);
+    ASSERT_EQ(rmdir(folder.c_str()), 0);
+    log.flush();
+    EXPECT_FALSE(log.isOpen());
+    EXPECT_EQ(err.str(), "The log file " + inner +
+                             " was deleted or renamed: logging goes on in a new file of that name\n"
+                             "Logging to " + inner + " stopped: No such file or directory\n");
+}
 
 TEST(LogStartFailure, NamesTheFileAndTheReason) {
     EXPECT_EQ(serial::logStartFailureLine("/home/u/Documents/Serial Monitor/x.log", "Permission denied"),

@@ -49,4 +49,14 @@ bool hardwareFlowControl(int fd) {
     return readLine(fd, line) && (line.c_cflag & CRTSCTS);
 }
 
+uint32_t controlFlags(int fd) {
+    termios2 line{};
+    return readLine(fd, line) ? line.c_cflag : 0;
+}
+
+uint32_t inputFlags(int fd) {
+    termios2 line{};
+    return readLine(fd, line) ? line.c_iflag : 0;
+}
+
 }  // namespace serial_test

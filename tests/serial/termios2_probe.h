@@ -13,5 +13,8 @@ uint32_t lineRate(int fd);
 std::string rawLineFaults(int fd);
 // Whether RTS/CTS flow control is on.
 bool hardwareFlowControl(int fd);
+// The control and input flags as they are, or 0 when they cannot be read.
+uint32_t controlFlags(int fd);
+uint32_t inputFlags(int fd);
 
 }  // namespace serial_test

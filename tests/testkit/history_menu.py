@@ -12,7 +12,7 @@ from testkit import layout
 from testkit import screen_text
 from testkit.monitor_session import WAIT_SECONDS
 
-ITEMS = ["Copy history", "Show timestamps", "View as hex", "logging", "DTR", "RTS", "Reset device"]
+ITEMS = ["Copy history", "Show timestamps", "View as hex", "logging", "Line settings", "DTR", "RTS", "Reset device"]
 SEPARATOR_AFTER = 4
 SEPARATOR_HEIGHT = 1 + 4
 

@@ -84,8 +84,8 @@ protected:
     useSerial link{platform};
 };
 
-TEST_F(WindowsLinkTest, ConnectChangesOnlyRateAndFramingOfTheDriversBlock) {
-    // Flow control set beforehand, as a driver may report it, must survive the connect.
+TEST_F(WindowsLinkTest, ConnectSetsRateFramingAndFlowControlOfTheDriversBlock) {
+    // Flow control set beforehand, as a driver may report it, is the user's choice: none.
     const serial::PortHandle probe = platform.openExclusive(kPort);
     ASSERT_NE(probe, serial::kNoPort);
     DCB preset = lineBlock(probe);
@@ -113,11 +113,11 @@ TEST_F(WindowsLinkTest, ConnectChangesOnlyRateAndFramingOfTheDriversBlock) {
         EXPECT_EQ(block.ByteSize, 8);
         EXPECT_EQ(block.Parity, NOPARITY);
         EXPECT_EQ(block.StopBits, ONESTOPBIT);
-        EXPECT_EQ(block.fOutxCtsFlow, before.fOutxCtsFlow) << "flow control is the driver's to keep";
-        EXPECT_EQ(block.fRtsControl, before.fRtsControl);
+        EXPECT_FALSE(block.fOutxCtsFlow) << "no flow control unless chosen";
+        EXPECT_EQ(block.fRtsControl, static_cast<DWORD>(RTS_CONTROL_ENABLE)) << "RTS the program's again";
         EXPECT_EQ(block.fDtrControl, before.fDtrControl);
-        EXPECT_EQ(block.fOutX, before.fOutX);
-        EXPECT_EQ(block.fInX, before.fInX);
+        EXPECT_FALSE(block.fOutX);
+        EXPECT_FALSE(block.fInX);
 
         // The reader's one-byte read waits for its byte: no read time-out. Writes keep theirs.
         COMMTIMEOUTS limits{};
@@ -145,6 +145,44 @@ TEST_F(WindowsLinkTest, ConnectChangesOnlyRateAndFramingOfTheDriversBlock) {
     plain.fRtsControl = RTS_CONTROL_ENABLE;
     SetCommState(reinterpret_cast<HANDLE>(reset), &plain);
     platform.close(reset);
+}
+
+// What a pty under Wine keeps: stop bits and flow control (it forces 8 data bits and no
+// parity, as on Linux).
+TEST_F(WindowsLinkTest, FramingAndFlowControlChangeOnTheOpenPort) {
+    {
+        ConsoleCapture quiet;
+        link.connect(kPort, 115200);
+        ASSERT_TRUE(link.snapshot().connected) << quiet.err();
+    }
+    const struct {
+        uint8_t stopBits;
+        uint8_t flowControl;
+        BYTE blockStopBits;
+        BOOL cts;
+        DWORD rts;
+        BOOL xonXoff;
+    } cases[] = {
+        {serial::kStopBitsTwo, serial::kFlowHardware, TWOSTOPBITS, TRUE, RTS_CONTROL_HANDSHAKE, FALSE},
+        {serial::kStopBitsOne, serial::kFlowSoftware, ONESTOPBIT, FALSE, RTS_CONTROL_ENABLE, TRUE},
+        {serial::kStopBitsOne, serial::kFlowNone, ONESTOPBIT, FALSE, RTS_CONTROL_ENABLE, FALSE},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.flowControl));
+        ConsoleCapture console;
+        link.setFraming(serial::LineSettings::framing(8, serial::kParityNone, c.stopBits, c.flowControl));
+        EXPECT_EQ(console.err(), "");
+        EXPECT_EQ(console.out().rfind("useSerial:: Set " + kPort + " to 115200 baud 8", 0), 0u) << console.out();
+        const DCB block = lineBlock(port());
+        EXPECT_EQ(block.StopBits, c.blockStopBits);
+        EXPECT_EQ(static_cast<BOOL>(block.fOutxCtsFlow), c.cts);
+        // Wine keeps RTS/CTS as the pty's CRTSCTS and reports RTS as merely raised.
+        const bool wineHandshake = test_ports::runningUnderWine() && c.rts == RTS_CONTROL_HANDSHAKE;
+        EXPECT_EQ(block.fRtsControl, wineHandshake ? static_cast<DWORD>(RTS_CONTROL_ENABLE) : c.rts);
+        EXPECT_EQ(static_cast<BOOL>(block.fOutX), c.xonXoff);
+        EXPECT_EQ(static_cast<BOOL>(block.fInX), c.xonXoff);
+    }
+    EXPECT_TRUE(link.offersOneAndHalfStopBits());
 }
 
 TEST_F(WindowsLinkTest, RatesWithoutAStandardConstantAreSetExactly) {
@@ -396,8 +434,12 @@ protected:
 
 TEST_F(WindowsWriteTimeout, AWriteThatTimesOutIsAFailedWrite) {
     const uint64_t start = platform.nowMs();
-    EXPECT_FALSE(platform.write(link.snapshot().port, flood.data(), static_cast<uint32_t>(flood.size())));
+    const std::unique_ptr<serial::ReaderWake> stop = platform.makeReaderWake();
+    uint32_t written = 0;
+    EXPECT_EQ(platform.write(link.snapshot().port, flood.data(), static_cast<uint32_t>(flood.size()), *stop, written),
+              serial::WriteOutcome::Failed);
     EXPECT_EQ(platform.lastErrorCode(), static_cast<uint32_t>(ERROR_TIMEOUT));
+    EXPECT_LT(written, flood.size());
     EXPECT_GE(platform.nowMs() - start, kWriteTimeoutMs - 20);
     EXPECT_LT(platform.nowMs() - start, kWriteTimeoutMs + 4000u) << "the write time-out bounds the write";
 
@@ -405,6 +447,23 @@ TEST_F(WindowsWriteTimeout, AWriteThatTimesOutIsAFailedWrite) {
     link.writeData(flood.data(), static_cast<uint32_t>(flood.size()));
     EXPECT_EQ(console.err(), "useSerial:: Failed to write to serial port\n");
     EXPECT_EQ(console.out(), "");
+}
+
+TEST_F(WindowsWriteTimeout, AStoppedWriteEndsAtOnce) {
+    const std::unique_ptr<serial::ReaderWake> stop = platform.makeReaderWake();
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        stop->signal();
+    });
+    const uint64_t start = platform.nowMs();
+    uint32_t written = 0;
+    const serial::WriteOutcome outcome =
+        platform.write(link.snapshot().port, flood.data(), static_cast<uint32_t>(flood.size()), *stop, written);
+    const uint64_t took = platform.nowMs() - start;
+    stopper.join();
+    EXPECT_EQ(outcome, serial::WriteOutcome::Stopped);
+    EXPECT_LT(took, kWriteTimeoutMs - 500u) << "the stop, not the time-out, ended it";
+    EXPECT_LT(written, flood.size());
 }
 
 // socat stops both directions of a pair while one is full, so here the device reads,

@@ -27,6 +27,7 @@ ASM_V3 = "{urn:schemas-microsoft-com:asm.v3}"
 NOTICES = (("Dear ImGui", "Copyright (c) 2014-2024 Omar Cornut"),
            ("stb", "ALTERNATIVE B - Public Domain (www.unlicense.org)"),
            ("GLFW, zlib licence", "This software is provided 'as-is', without any express or implied"),
+           ("RE2", "Copyright (c) 2009 The RE2 Authors. All rights reserved."),
            ("the MinGW-w64 runtime", "Files: mingw-w64-libraries/winpthreads/*"),
            ("libstdc++'s exception", "GCC RUNTIME LIBRARY EXCEPTION"),
            ("the GPL it amends", "GNU GENERAL PUBLIC LICENSE"))
