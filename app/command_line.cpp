@@ -238,6 +238,10 @@ CommandLineOutcome parseCommandLine(int argc, const char* const* argv, const int
     options.eolGiven = app.count("--eol") > 0;
     options.dtrGiven = app.count("--dtr") > 0;
     options.rtsGiven = app.count("--rts") > 0;
+    options.dataBitsGiven = app.count("--databits") > 0;
+    options.parityGiven = app.count("--parity") > 0;
+    options.stopBitsGiven = app.count("--stopbits") > 0;
+    options.flowGiven = app.count("--flow") > 0;
     if (app.count("--log") > 0 && options.logPath.empty()) return usageFailure("option --log needs a value");
     if (app.count("--dtr") > 0 && !parseOnOff(dtr, options.dtr)) return usageFailure("--dtr " + dtr + " is not on or off");
     if (app.count("--rts") > 0 && !parseOnOff(rts, options.rts)) return usageFailure("--rts " + rts + " is not on or off");

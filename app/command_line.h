@@ -25,6 +25,10 @@ struct CommandLine {
     bool eolGiven = false;
     bool dtrGiven = false;
     bool rtsGiven = false;
+    bool dataBitsGiven = false;
+    bool parityGiven = false;
+    bool stopBitsGiven = false;
+    bool flowGiven = false;
     uint64_t scrollbackBytes = 64ull << 20;  // what the history store keeps at most
     serial::LineSettings framing;  // data bits, parity, stop bits, flow control (8N1, none)
 };

@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "gui/window/remembered_line.h"
 #include "serial/console_line.h"
 #include "settings/settings_file.h"
 
@@ -14,7 +15,11 @@ CommandLine withRemembered(CommandLine given, const settings::Settings& remember
         const auto used = remembered.portRates.find(given.port);
         given.baud = used != remembered.portRates.end() ? used->second : remembered.baudRate;
     }
-    // The line settings join these once the command line has them.
+    const serial::LineSettings line = linkFraming(remembered.line);
+    if (!given.dataBitsGiven) given.framing.byteSize = line.byteSize;
+    if (!given.parityGiven) given.framing.parity = line.parity;
+    if (!given.stopBitsGiven) given.framing.stopBits = line.stopBits;
+    if (!given.flowGiven) given.framing.flowControl = line.flowControl;
     return given;
 }
 

@@ -7,8 +7,8 @@
 #include "app/command_line.h"
 #include "settings/settings.h"
 
-// The end of line, timestamps, DTR and RTS from the file where the command line gives
-// none; a PORT without BAUD at the rate it was used at last, else the rate chosen last.
+// The end of line, timestamps, DTR, RTS and each line setting from the file where the
+// command line gives none; a PORT without BAUD at the rate it was used at last, else the rate chosen last.
 CommandLine withRemembered(CommandLine given, const settings::Settings& remembered);
 
 // Where the settings are kept, empty for --no-settings; a system that names no folder

@@ -52,6 +52,8 @@ void applyStartOptions(MonitorState& state, const CommandLine& options) {
     state.eolIndex = options.eolIndex;
     state.showTimestamps = options.timestamps;
     state.monitorSerial.setLogTimestamps(options.timestamps);
+    state.chosenDtr = options.dtr;
+    state.chosenRts = options.rts;
     state.startPort = options.port;
     state.startBaud = options.baud;
 }

@@ -7,11 +7,12 @@ namespace settings {
 
 namespace {
 
-// Every value but the rates by port, which are kept port by port.
+// Every value but the rates by port, which are kept port by port; each line setting a
+// value of its own, as the command line gives them one by one.
 template <typename S>
 auto plainFields(S& s) {
-    return std::tie(s.port, s.baudRate, s.eolIndex, s.line, s.timestamps, s.hexView, s.fullHistory, s.colours, s.dtr,
-                    s.rts, s.recalledLines, s.networkPorts);
+    return std::tie(s.port, s.baudRate, s.eolIndex, s.line.dataBits, s.line.parity, s.line.stopBits, s.line.flow,
+                    s.timestamps, s.hexView, s.fullHistory, s.colours, s.dtr, s.rts, s.recalledLines, s.networkPorts);
 }
 
 // Each value the run left as it started with is the file's.

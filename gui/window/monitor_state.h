@@ -65,6 +65,10 @@ struct MonitorState {
     // rate each port was used at.
     std::string lastPort;
     std::map<std::string, int32_t> portRates;
+    // DTR and RTS as asked for last, at start or in the menu: the link's dtr() and rts()
+    // tell what the port has, which stays as it was when a port refuses a change.
+    bool chosenDtr = true;
+    bool chosenRts = true;
 
     // Sending a file: dropped on the window (the paths GLFW gave, taken by the next
     // frame), or named in the field that "Send file…" opens.

@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "gui/window/remembered_line.h"
 #include "gui/window/start_port.h"
 #include "serial/console_line.h"
 #include "serial/port_list.h"
@@ -35,10 +36,10 @@ void takeRemembered(const MonitorState& state, settings::Settings& into) {
     into.eolIndex = state.eolIndex;
     into.timestamps = state.showTimestamps;
     into.hexView = state.hexView;
-    into.dtr = state.monitorSerial.dtr();
-    into.rts = state.monitorSerial.rts();
+    into.line = rememberedLine(state.monitorSerial.lineSettings());
+    into.dtr = state.chosenDtr;
+    into.rts = state.chosenRts;
     into.recalledLines = state.recall.lines();
-    // The line settings join these once the link takes them: into.line from the link.
 }
 
 std::string portKey(int32_t entry) {

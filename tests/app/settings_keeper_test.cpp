@@ -9,8 +9,10 @@
 
 #include "app/remembered_start.h"
 #include "app/settings_keeper.h"
+#include "app/start_up.h"
 #include "console_capture.h"
 #include "gui/window/connection_controls.h"
+#include "gui/window/line_controls.h"
 #include "gui/window/remembered_choices.h"
 #include "serial/serial_platform_fake.h"
 #include "settings/settings_ini.h"
@@ -30,20 +32,38 @@ TEST(WithRemembered, TheCommandLineWinsAndTheFileFillsInTheRest) {
     file.rts = false;
     file.baudRate = 57600;
     file.portRates = {{"/dev/ttyUSB0", 115200}};
+    file.line = {7, settings::Parity::Even, settings::StopBits::Two, settings::Flow::Hard};
+    const serial::LineSettings fileLine =
+        serial::LineSettings::framing(7, serial::kParityEven, serial::kStopBitsTwo, serial::kFlowHardware);
     const struct {
         const char* what;
         void (*given)(CommandLine&);
         int32_t eol;
         bool dtr, rts;
         int32_t baud;
+        serial::LineSettings framing;
     } cases[] = {
-        {"nothing given", [](CommandLine&) {}, 2, false, false, 9600},
-        {"--eol none", [](CommandLine& o) { o.eolIndex = 0; o.eolGiven = true; }, 0, false, false, 9600},
-        {"--dtr on --rts on", [](CommandLine& o) { o.dtrGiven = o.rtsGiven = true; }, 2, true, true, 9600},
-        {"a PORT used before", [](CommandLine& o) { o.port = "/dev/ttyUSB0"; }, 2, false, false, 115200},
-        {"a PORT new to the file", [](CommandLine& o) { o.port = "/dev/ttyACM0"; }, 2, false, false, 57600},
+        {"nothing given", [](CommandLine&) {}, 2, false, false, 9600, fileLine},
+        {"--eol none", [](CommandLine& o) { o.eolIndex = 0; o.eolGiven = true; }, 0, false, false, 9600, fileLine},
+        {"--dtr on --rts on", [](CommandLine& o) { o.dtrGiven = o.rtsGiven = true; }, 2, true, true, 9600, fileLine},
+        {"a PORT used before", [](CommandLine& o) { o.port = "/dev/ttyUSB0"; }, 2, false, false, 115200, fileLine},
+        {"a PORT new to the file", [](CommandLine& o) { o.port = "/dev/ttyACM0"; }, 2, false, false, 57600, fileLine},
         {"PORT and BAUD", [](CommandLine& o) { o.port = "/dev/ttyUSB0"; o.baud = 300; o.baudGiven = true; },
-         2, false, false, 300},
+         2, false, false, 300, fileLine},
+        {"--databits 8 --stopbits 1",
+         [](CommandLine& o) {
+             o.framing.stopBits = serial::kStopBitsOne;
+             o.dataBitsGiven = o.stopBitsGiven = true;
+         },
+         2, false, false, 9600,
+         serial::LineSettings::framing(8, serial::kParityEven, serial::kStopBitsOne, serial::kFlowHardware)},
+        {"--parity odd --flow none",
+         [](CommandLine& o) {
+             o.framing.parity = serial::kParityOdd;
+             o.parityGiven = o.flowGiven = true;
+         },
+         2, false, false, 9600,
+         serial::LineSettings::framing(7, serial::kParityOdd, serial::kStopBitsTwo, serial::kFlowNone)},
     };
     for (const auto& c : cases) {
         CommandLine given;
@@ -54,6 +74,7 @@ TEST(WithRemembered, TheCommandLineWinsAndTheFileFillsInTheRest) {
         EXPECT_EQ(run.dtr, c.dtr) << c.what;
         EXPECT_EQ(run.rts, c.rts) << c.what;
         EXPECT_EQ(run.baud, c.baud) << c.what;
+        EXPECT_TRUE(run.framing == c.framing) << c.what;
     }
 }
 
@@ -80,10 +101,9 @@ protected:
     void start(const CommandLine& given = CommandLine()) {
         keeper = std::make_unique<SettingsKeeper>(path, kBaudRates, kBaudRateCount);
         const CommandLine options = withRemembered(given, keeper->remembered());
-        link.setModemLines(options.dtr, options.rts);
+        ASSERT_TRUE(prepareLink(link, options));
         applyRemembered(state, keeper->remembered());
-        state.eolIndex = options.eolIndex;
-        state.showTimestamps = options.timestamps;
+        applyStartOptions(state, options);
         keeper->afterFrame(state, 0.0);  // the first frame
     }
 
@@ -146,6 +166,27 @@ TEST_F(SettingsRun, WhatTheCommandLineSetsIsForItsRunAlone) {
     EXPECT_EQ(written.eolIndex, 1);
     EXPECT_TRUE(written.dtr);
     EXPECT_FALSE(written.timestamps);
+}
+
+TEST_F(SettingsRun, TheLineSettingsAreTheFilesWhereTheCommandLineGivesNoneAndAChoiceIsWritten) {
+    writeFile("[connection]\ndata_bits = 7\nparity = even\n[menu]\ndtr = off\n");
+    CommandLine given;
+    given.framing.flowControl = serial::kFlowHardware;
+    given.flowGiven = true;
+    start(given);
+    EXPECT_TRUE(link.lineSettings().sameFraming(
+        serial::LineSettings::framing(7, serial::kParityEven, serial::kStopBitsOne, serial::kFlowHardware)));
+    EXPECT_FALSE(link.dtr());
+    keeper->afterFrame(state, 0.5);
+    EXPECT_FALSE(fs::exists(path) && readText(path).find("flow") != std::string::npos)
+        << "the command line's flow control is not a change";
+
+    chooseLineSetting(state, LineSetting::StopBits, serial::kStopBitsTwo);
+    keeper->finish(state, 1.0);
+    const Settings written = readSettings(path);
+    EXPECT_TRUE(written.line ==
+                (settings::LineSettings{7, settings::Parity::Even, settings::StopBits::Two, settings::Flow::None}));
+    EXPECT_FALSE(written.dtr);
 }
 
 TEST_F(SettingsRun, AFileItCannotReadIsToldOnceAndLeftUntilASettingChanges) {

@@ -7,7 +7,10 @@
 
 #include "console_capture.h"
 #include "fake_link.h"
+#include "gui/window/capture_controls.h"
+#include "gui/window/line_controls.h"
 #include "gui/window/remembered_choices.h"
+#include "gui/window/remembered_line.h"
 #include "headless_gui.h"
 #include "serial/port_list.h"
 
@@ -108,6 +111,9 @@ TEST_F(RememberedChoices, WhatTheWindowHoldsIsReadBackOverWhatOnlyTheFileHas) {
     file.fullHistory = true;
     file.networkPorts = {"socket://host:2000"};
     file.line.dataBits = 7;
+    file.line.stopBits = settings::StopBits::Two;
+    // As start-up gives them: the line settings to the link, DTR and RTS as asked for.
+    link.setFraming(linkFraming(file.line));
     applyRemembered(state, file);
     settings::Settings read = file;
     takeRemembered(state, read);
@@ -116,15 +122,45 @@ TEST_F(RememberedChoices, WhatTheWindowHoldsIsReadBackOverWhatOnlyTheFileHas) {
     state.eolIndex = 2;
     state.showTimestamps = true;
     state.recall.remember("three");
-    link.setModemLines(false, true);
+    toggleDtr(state);
+    chooseLineSetting(state, LineSetting::Parity, serial::kParityEven);
+    chooseLineSetting(state, LineSetting::FlowControl, serial::kFlowHardware);
     takeRemembered(state, read);
     EXPECT_EQ(read.eolIndex, 2);
     EXPECT_TRUE(read.timestamps);
     EXPECT_FALSE(read.dtr);
     EXPECT_TRUE(read.rts);
     EXPECT_EQ(read.recalledLines, (std::vector<std::string>{"one", "two", "three"}));
-    EXPECT_EQ(read.line.dataBits, 7);
+    const settings::LineSettings line{7, settings::Parity::Even, settings::StopBits::Two, settings::Flow::Hard};
+    EXPECT_TRUE(read.line == line);
     EXPECT_TRUE(read.fullHistory);
+}
+
+// The ticks show what the port has; the file keeps what the user chose, which the next
+// run asks for again.
+TEST_F(RememberedChoices, AModemLineThePortRefusesIsRememberedAsChosen) {
+    connectLink();
+    platform.failAlways(PlatformOp::SetModemLines, 25);
+    toggleRts(state);
+    EXPECT_TRUE(link.rts()) << "refused: the port's line as it was";
+    settings::Settings read;
+    takeRemembered(state, read);
+    EXPECT_TRUE(read.dtr);
+    EXPECT_FALSE(read.rts);
+    toggleDtr(state);
+    takeRemembered(state, read);
+    EXPECT_FALSE(read.dtr);
+    EXPECT_FALSE(read.rts) << "the other line's choice is left alone";
+}
+
+// A line setting the port refuses leaves the line, and so the file, as they were.
+TEST_F(RememberedChoices, ALineSettingThePortRefusesIsNotRemembered) {
+    connectLink();
+    platform.failAlways(PlatformOp::ApplyLineSettings, 22);
+    chooseLineSetting(state, LineSetting::DataBits, 5);
+    settings::Settings read;
+    takeRemembered(state, read);
+    EXPECT_EQ(read.line.dataBits, 8);
 }
 
 }  // namespace

@@ -40,4 +40,16 @@ TEST(KeptSettings, TheRunsOwnStartIsTheFilesAndChangesAreKept) {
     EXPECT_EQ(settings::keptSettings(file, start, current).eolIndex, 0);
 }
 
+TEST(KeptSettings, EachLineSettingIsKeptOnItsOwn) {
+    Settings file;
+    file.line.dataBits = 7;
+    // Started with --flow hard; the stop bits changed in the window.
+    Settings start = file;
+    start.line.flow = settings::Flow::Hard;
+    Settings current = start;
+    current.line.stopBits = settings::StopBits::Two;
+    const settings::LineSettings kept = settings::keptSettings(file, start, current).line;
+    EXPECT_TRUE(kept == (settings::LineSettings{7, settings::Parity::None, settings::StopBits::Two, settings::Flow::None}));
+}
+
 }  // namespace
