@@ -1,7 +1,7 @@
 """The send row as a user of a shell expects it, end to end on the pty adapter: Up recalls
 the line sent before and Return sends it again, and after every send the field keeps the
-keyboard, a paste of lines included; the rate and end of line chosen in one run are the
-choice of the next, kept in the settings folder the run is given.
+keyboard, a paste of lines included; the rate, end of line and stop bits chosen in one run
+are the choice of the next, kept in the settings folder the run is given.
 """
 
 import os
@@ -9,11 +9,11 @@ import tempfile
 import time
 import unittest
 
-from testkit import clipboard, layout
+from testkit import clipboard, history_menu, layout
 from testkit import screen_text
 from testkit.adapter_case import PAST_THE_PURGE, AdapterTestCase
 from testkit.monitor_session import MonitorSession
-from testkit.port_line import port_rate
+from testkit.port_line import CSTOPB, control_flags, port_rate
 
 PROGRAM = os.environ["SERIAL_MONITOR_BIN"]
 
@@ -88,7 +88,7 @@ class SendRowTest(AdapterTestCase):
         self.assertEqual(adapter.receive(3), b"xy\n")
         self.close(session)
 
-    def test_the_rate_and_end_of_line_chosen_in_one_run_are_the_next_runs(self):
+    def test_the_rate_end_of_line_and_stop_bits_chosen_in_one_run_are_the_next_runs(self):
         with tempfile.TemporaryDirectory(prefix="monitor-settings-") as config:
             first = self.start(config)
             self.choose(first, layout.PORT_COMBO, layout.PORT_POPUP_MARGIN, layout.PORT_FIRST_ENTRY, b"COM Port0")
@@ -101,11 +101,12 @@ class SendRowTest(AdapterTestCase):
             self.assertIsNotNone(first.stdout.wait_for(lambda lines: b"Baud: 115200" in lines))
             self.choose(first, layout.EOL_COMBO, layout.EOL_POPUP_MARGIN, layout.EOL_BOTH,
                         b"Selected end of line: Both NL & CR")
+            history_menu.choose_line_setting(first, "Stop bits", 1)  # 2, kept for the connect
             self.close(first)
             with open(os.path.join(config, "serial-monitor", "settings.ini"), encoding="utf-8") as file:
                 written = file.read()
             for line in ('port = "/dev/ttyUSB9"', "baud = 115200", "end_of_line = crlf",
-                         '"/dev/ttyUSB9" = 115200'):
+                         '"/dev/ttyUSB9" = 115200', "stop_bits = 2"):
                 self.assertIn(line + "\n", written)
 
             second = self.start(config)
@@ -115,6 +116,7 @@ class SendRowTest(AdapterTestCase):
             self.assertNotIn(CONNECTED, second.stderr.lines())
             self.connect(second)
             self.assertEqual(port_rate(self.adapter.port_link), 115200)
+            self.assertTrue(control_flags(self.adapter.port_link) & CSTOPB, "not two stop bits")
             self.click_input_field(second, 0)
             second.tap("h", "i", "Return")
             self.assertEqual(self.adapter.receive(4), b"hi\r\n")
