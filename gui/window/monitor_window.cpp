@@ -38,6 +38,7 @@ constexpr float kBaudComboWidth = 140;
 constexpr float kInputFieldWidth = 800;
 constexpr float kEolComboWidth = 260;
 constexpr float kSendButtonWidth = 84;
+constexpr const char* kSendFieldLabel = "##KeyboardInput";
 constexpr const char* kInputTooltip = "Press ENTER to send the text over serial";
 
 // A background that a fill has painted already is drawn transparent: not at all.
@@ -145,7 +146,7 @@ void drawHistoryPanel(MonitorState& state) {
 void drawInputField(MonitorState& state) {
     ImGui::SetNextItemWidth(scaled(kInputFieldWidth));
     FittingPaste paste(ImGui::GetIO(), state.inputArmed, pastedLineEnd(state), state.sendAsHex);
-    const bool enterPressed = ImGui::InputText("##KeyboardInput", state.inputText, kInputFieldCapacity,
+    const bool enterPressed = ImGui::InputText(kSendFieldLabel, state.inputText, kInputFieldCapacity,
                                                sendFieldFlags(state), sendFieldCallback, &state);
     noteItem();
     if (enterPressed && state.inputArmed) {
@@ -186,6 +187,7 @@ void drawInputOrProgress(MonitorState& state) {
         drawInputField(state);
         return;
     }
+    noteFieldReplaced(state, kSendFieldLabel);
     ImGui::ProgressBar(sendFraction(progress), ImVec2(scaled(kInputFieldWidth), 0), sendProgressText(progress).c_str());
     noteItem();
     if (ImGui::IsItemHovered(0)) ImGui::SetTooltip("%s", kSendBarTooltip);

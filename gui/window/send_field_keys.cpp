@@ -79,6 +79,12 @@ int sendFieldCallback(ImGuiInputTextCallbackData* data) {
     return 0;
 }
 
+void noteFieldReplaced(MonitorState& state, const char* fieldLabel) {
+    // The frame after the field was last drawn still names it active.
+    const ImGuiID active = ImGui::GetActiveID();
+    if (active != 0) state.refocusField = active == ImGui::GetID(fieldLabel);
+}
+
 void refocusFieldAfterSend(MonitorState& state) {
     // A focus that did not come (a popup took it) leaves a later click's caret alone.
     if (!ImGui::IsItemActive()) state.caretToEnd = false;

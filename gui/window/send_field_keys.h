@@ -17,3 +17,7 @@ int sendFieldCallback(ImGuiInputTextCallbackData* data);
 // armed, with state.inputText in it, so that keys tapped right after the send reach it
 // (a field never edited yet takes the keyboard from the next frame on).
 void refocusFieldAfterSend(MonitorState& state);
+// Called where the field, its label fieldLabel, would stand while a send's bar stands
+// there instead: a field that had the keyboard takes it back once it returns, unless
+// another item takes the keyboard meanwhile.
+void noteFieldReplaced(MonitorState& state, const char* fieldLabel);

@@ -585,3 +585,26 @@ TEST_F(MonitorWindowSending, ASendThatWaitsShowsItsProgressInTheFieldsPlaceAndEs
     EXPECT_FALSE(barShown());
     EXPECT_EQ(sent(), "");
 }
+
+// The bar takes the field's place while a slow line goes out: the field comes back with
+// the keyboard, so that the next line is typed without a click.
+TEST_F(MonitorWindowSending, TheFieldHasTheKeyboardBackAfterTheBar) {
+    start();
+    connectLink();
+    platform.limitWriteRoom(0);
+    state.eolIndex = 1;
+    typeInField("slow");
+    gui.pressKey(ImGuiKey_Enter);
+    ASSERT_TRUE(platform.waitUntilWriteWaits());
+    platform.advanceClock(kSendBarDelayMs);
+    gui.frames(3);
+    ASSERT_TRUE(barShown());
+    platform.unlimitWriteRoom();
+    EXPECT_EQ(sent(), "slow\n");
+    gui.frames(3);
+    EXPECT_FALSE(barShown());
+    EXPECT_EQ(GImGui->ActiveId, gui.monitorId("##KeyboardInput"));
+    gui.type("next");
+    gui.pressKey(ImGuiKey_Enter);
+    EXPECT_EQ(sent(), "slow\nnext\n");
+}
