@@ -96,6 +96,8 @@ std::string helpText(const int32_t* rates, size_t rateCount) {
            "                          parity (default none)\n"
            "  --stopbits 1|2          stop bits (default 1)\n"
            "  --flow none|hard|soft   flow control: none, RTS/CTS or XON/XOFF (default none)\n"
+           "  --no-settings           neither read nor write the settings file; without it the\n"
+           "                          choices made in the window are remembered for the next run\n"
            "  -h, --help              print this help and exit\n"
            "  -V, --version           print the version and exit\n"
            "\n"
@@ -203,6 +205,7 @@ CommandLineOutcome parseCommandLine(int argc, const char* const* argv, const int
     app.add_flag("--full-history", options.fullHistory);
     app.add_flag("--plot", options.plot);
     app.add_flag("--list", options.list);
+    app.add_flag("--no-settings", options.noSettings);
     app.set_version_flag("-V,--version", std::string(kProgram) + " " + SERIAL_MONITOR_VERSION);
 
     try {
@@ -237,6 +240,14 @@ CommandLineOutcome parseCommandLine(int argc, const char* const* argv, const int
         if (index == kEolChoices.size()) return usageFailure("--eol " + eol + " is not none, lf, cr or crlf");
         options.eolIndex = static_cast<int32_t>(index);
     }
+    options.baudGiven = app.count("BAUD") > 0;
+    options.eolGiven = app.count("--eol") > 0;
+    options.dtrGiven = app.count("--dtr") > 0;
+    options.rtsGiven = app.count("--rts") > 0;
+    options.dataBitsGiven = app.count("--databits") > 0;
+    options.parityGiven = app.count("--parity") > 0;
+    options.stopBitsGiven = app.count("--stopbits") > 0;
+    options.flowGiven = app.count("--flow") > 0;
     if (app.count("--log") > 0 && options.logPath.empty()) return usageFailure("option --log needs a value");
     if (app.count("--dtr") > 0 && !parseOnOff(dtr, options.dtr)) return usageFailure("--dtr " + dtr + " is not on or off");
     if (app.count("--rts") > 0 && !parseOnOff(rts, options.rts)) return usageFailure("--rts " + rts + " is not on or off");

@@ -21,6 +21,16 @@ struct CommandLine {
     bool list = false;       // print the present ports and exit 0
     bool dtr = true;         // the line states applied right after the open
     bool rts = true;
+    bool noSettings = false; // the settings file neither read nor written
+    // Which were given: the settings file fills in the others.
+    bool baudGiven = false;
+    bool eolGiven = false;
+    bool dtrGiven = false;
+    bool rtsGiven = false;
+    bool dataBitsGiven = false;
+    bool parityGiven = false;
+    bool stopBitsGiven = false;
+    bool flowGiven = false;
     uint64_t scrollbackBytes = 64ull << 20;  // what the history store keeps at most
     serial::LineSettings framing;  // data bits, parity, stop bits, flow control (8N1, none)
 };

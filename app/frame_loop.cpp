@@ -56,5 +56,5 @@ double displayRefreshPeriod() {
 
 void runFrameLoop(const FrameLoopSetup& setup) {
     GlfwLoopHost host(setup);
-    runFrames(host, *setup.state, displayRefreshPeriod());
+    runFrames(host, *setup.state, displayRefreshPeriod(), setup.settings);
 }

@@ -10,6 +10,7 @@
 struct GLFWwindow;
 struct MonitorState;
 class EndingWatch;
+class SettingsKeeper;
 class UseImGUI;
 class WindowEventWatch;
 
@@ -21,6 +22,7 @@ struct FrameLoopSetup {
     const GlFunctions* gl;
     const float* clearColor;  // red, green, blue, alpha
     const EndingWatch* ending;
+    SettingsKeeper* settings;  // told after each frame; writes when due
 };
 
 // The primary monitor's refresh period in seconds; 60 Hz where it is unknown.

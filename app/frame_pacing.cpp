@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "app/frame_schedule.h"
+#include "app/settings_keeper.h"
 #include "gui/views/receive_history.h"
 #include "gui/window/monitor_state.h"
 
@@ -41,10 +42,13 @@ private:
 // While a send is under way, its bar and rate are drawn this often.
 constexpr double kSendProgressPeriod = 0.1;
 
-// The one wait: for an event or until the schedule's next frame; while
-// iconified, for events alone.
-void waitForWork(FrameLoopHost& host, const FrameSchedule& schedule, bool iconified) {
-    host.wait(iconified ? FrameSchedule::kNever : schedule.secondsUntilDue(host.now()));
+// The one wait: for an event or until the schedule's next frame or a settings
+// write that waits for its second; while iconified, for events and that write
+// alone.
+void waitForWork(FrameLoopHost& host, const FrameSchedule& schedule, bool iconified, const SettingsKeeper* settings) {
+    const double now = host.now();
+    const double frameDue = iconified ? FrameSchedule::kNever : schedule.secondsUntilDue(now);
+    host.wait(settings ? std::min(frameDue, settings->secondsUntilDue(now)) : frameDue);
 }
 
 // Keeps iconified as the window's events tell it, and the reader's pace with
@@ -71,13 +75,14 @@ void noteWhatTheFrameLeft(FrameLoopHost& host, FrameSchedule& schedule, ShownSta
 
 }  // namespace
 
-void runFrames(FrameLoopHost& host, MonitorState& state, double refreshPeriod) {
+void runFrames(FrameLoopHost& host, MonitorState& state, double refreshPeriod, SettingsKeeper* settings) {
     FrameSchedule schedule(refreshPeriod, kContentPeriod);
     ShownState shown(state);
     bool iconified = false;
     while (!host.ending()) {
         followIconified(host, state, iconified);
-        waitForWork(host, schedule, iconified);
+        waitForWork(host, schedule, iconified, settings);
+        if (settings) settings->writeIfDue(host.now());
         receiveStep(state);
         if (host.takeEventsSeen()) schedule.noteChange();
         shown.noteChanges(schedule);
@@ -85,5 +90,6 @@ void runFrames(FrameLoopHost& host, MonitorState& state, double refreshPeriod) {
         if (iconified || !schedule.frameDue(now)) continue;
         host.drawFrame();
         noteWhatTheFrameLeft(host, schedule, shown, now, state.monitorSerial.sendProgress().busy);
+        if (settings) settings->afterFrame(state, now);
     }
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 struct MonitorState;
+class SettingsKeeper;
 
 // What the loop asks of the window system.
 class FrameLoopHost {
@@ -38,5 +39,6 @@ public:
 // that the loop's own lateness does not bring it below thirty).
 constexpr double kContentPeriod = 1.0 / 31;
 
-// Runs until host.ending().
-void runFrames(FrameLoopHost& host, MonitorState& state, double refreshPeriod);
+// Runs until host.ending(). settings, where given, is told after each frame and
+// writes when due, the loop waking for a write that waits for its second.
+void runFrames(FrameLoopHost& host, MonitorState& state, double refreshPeriod, SettingsKeeper* settings = nullptr);

@@ -15,12 +15,15 @@
 #include "app/framebuffer_access.h"
 #include "app/gl_loader.h"
 #include "app/program_ending.h"
+#include "app/remembered_start.h"
+#include "app/settings_keeper.h"
 #include "app/software_gl.h"
 #include "app/start_up.h"
 #include "app/window_events.h"
 #include "app/window_icon.h"
 #include "gui/window/connection_controls.h"
 #include "gui/window/monitor_state.h"
+#include "gui/window/remembered_choices.h"
 #include "gui/host/use_imgui.h"
 #include "serial/use_serial.h"
 
@@ -43,7 +46,9 @@ int main(int argc, char** argv) {
     if (!command.run) return exitWithoutWindow(command);
     useSerial link(serial::systemPlatform());
     if (command.options.list) return printPresentPorts(link);
-    if (!prepareLink(link, command.options)) return kUsageErrorStatus;
+    SettingsKeeper remembered(settingsPathFor(command.options), kBaudRates, kBaudRateCount);
+    const CommandLine options = withRemembered(command.options, remembered.remembered());
+    if (!prepareLink(link, options)) return kUsageErrorStatus;
 
     // GUI context first, with no settings file: nothing of the layout survives the run.
     ImGui::CreateContext();
@@ -78,8 +83,9 @@ int main(int argc, char** argv) {
     // that from any thread.
     const auto framePeriod = std::chrono::duration<double>(displayRefreshPeriod());
     link.setReceiveWake(glfwPostEmptyEvent, std::chrono::duration_cast<std::chrono::milliseconds>(framePeriod));
-    MonitorState state(link, command.options.scrollbackBytes);
-    applyStartOptions(state, command.options);
+    MonitorState state(link, options.scrollbackBytes);
+    applyRemembered(state, remembered.remembered());
+    applyStartOptions(state, options);
 
     // Before the backend, which chains its callbacks to the watch's.
     WindowEventWatch events(window);
@@ -92,9 +98,11 @@ int main(int argc, char** argv) {
 
     useFramebufferAccess(framebufferAccessFor(gl, kClearColor));
     ending.watch(window, [&link] { link.close(); });
-    runFrameLoop({window, &events, &gui, &state, &gl, kClearColor, &ending});
+    runFrameLoop({window, &events, &gui, &state, &gl, kClearColor, &ending, &remembered});
 
-    // As after a window close, whatever ended the loop: the port freed, no line.
+    // As after a window close, whatever ended the loop: the settings written, the port
+    // freed, no line.
+    remembered.finish(state, glfwGetTime());
     link.close();
     gui.Shutdown();
     ending.finish();

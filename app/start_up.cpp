@@ -55,6 +55,8 @@ void applyStartOptions(MonitorState& state, const CommandLine& options) {
     state.monitorSerial.setLogTimestamps(options.timestamps);
     if (options.fullHistory) setFullHistory(state.fullHistory, true);
     if (options.plot) setPlot(state.plot, state.historyStore, true);
+    state.chosenDtr = options.dtr;
+    state.chosenRts = options.rts;
     state.startPort = options.port;
     state.startBaud = options.baud;
 }

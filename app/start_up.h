@@ -22,6 +22,6 @@ int printPresentPorts(useSerial& link);
 // kUsageErrorStatus.
 bool prepareLink(useSerial& link, const CommandLine& options);
 
-// The end of line, timestamps (for the log too) and the port to connect after the
-// first frame's listing.
+// The end of line, timestamps (for the log too), DTR and RTS as asked for, and the
+// port to connect after the first frame's listing.
 void applyStartOptions(MonitorState& state, const CommandLine& options);

@@ -39,4 +39,12 @@ std::filesystem::path documentsFolder() {
     return xdgDocumentsFolder(home, environment("XDG_CONFIG_HOME"));
 }
 
+std::filesystem::path configFolder() {
+    const std::string configHome = environment("XDG_CONFIG_HOME");
+    const std::string home = homeFolder();
+    const std::string folder = xdgConfigFolder(home, configHome);
+    // Without a home, only an absolute XDG_CONFIG_HOME names one.
+    return home.empty() && folder != configHome ? std::filesystem::path() : std::filesystem::path(folder);
+}
+
 }  // namespace serial

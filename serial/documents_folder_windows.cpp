@@ -6,12 +6,20 @@
 
 namespace serial {
 
-std::filesystem::path documentsFolder() {
+namespace {
+
+std::filesystem::path knownFolder(REFKNOWNFOLDERID id) {
     PWSTR wide = nullptr;
     std::filesystem::path folder;
-    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_Documents, 0, nullptr, &wide))) folder = wide;
+    if (SUCCEEDED(SHGetKnownFolderPath(id, 0, nullptr, &wide))) folder = wide;
     CoTaskMemFree(wide);
     return folder;
 }
+
+}  // namespace
+
+std::filesystem::path documentsFolder() { return knownFolder(FOLDERID_Documents); }
+
+std::filesystem::path configFolder() { return knownFolder(FOLDERID_RoamingAppData); }
 
 }  // namespace serial

@@ -36,8 +36,12 @@ std::optional<std::string> assignedPath(const std::string& raw, const std::strin
 
 }  // namespace
 
+std::string xdgConfigFolder(const std::string& home, const std::string& configHome) {
+    return !configHome.empty() && configHome[0] == '/' ? configHome : home + "/.config";
+}
+
 std::filesystem::path xdgDocumentsFolder(const std::string& home, const std::string& configHome) {
-    const std::string config = !configHome.empty() && configHome[0] == '/' ? configHome : home + "/.config";
+    const std::string config = xdgConfigFolder(home, configHome);
     std::optional<std::string> documents;
     std::ifstream dirs(config + "/user-dirs.dirs");
     std::string line;

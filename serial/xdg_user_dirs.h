@@ -11,5 +11,7 @@ namespace serial {
 // configHome is $XDG_CONFIG_HOME, empty or relative meaning home/.config. Falls back
 // to home/Documents when the file sets no usable XDG_DOCUMENTS_DIR.
 std::filesystem::path xdgDocumentsFolder(const std::string& home, const std::string& configHome);
+// The configuration folder: configHome when it is absolute, else home/.config.
+std::string xdgConfigFolder(const std::string& home, const std::string& configHome);
 
 }  // namespace serial

@@ -94,11 +94,13 @@ void toggleLogging(MonitorState& state, serial::ArrivalTime now) {
 }
 
 void toggleDtr(MonitorState& state) {
-    state.monitorSerial.setModemLines(!state.monitorSerial.dtr(), state.monitorSerial.rts());
+    state.chosenDtr = !state.monitorSerial.dtr();
+    state.monitorSerial.setModemLines(state.chosenDtr, state.monitorSerial.rts());
 }
 
 void toggleRts(MonitorState& state) {
-    state.monitorSerial.setModemLines(state.monitorSerial.dtr(), !state.monitorSerial.rts());
+    state.chosenRts = !state.monitorSerial.rts();
+    state.monitorSerial.setModemLines(state.monitorSerial.dtr(), state.chosenRts);
 }
 
 void pressResetDevice(MonitorState& state) { state.monitorSerial.resetDevice(); }

@@ -41,6 +41,8 @@ std::string logPortName(const MonitorState& state);
 // whose line names its path; one line when it cannot start.
 void toggleLogging(MonitorState& state, serial::ArrivalTime now);
 
+// One line flipped from what the port has, the other left as it is; the flipped
+// line's new state is the user's choice, kept even where the port refuses it.
 void toggleDtr(MonitorState& state);
 void toggleRts(MonitorState& state);
 void pressResetDevice(MonitorState& state);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "gui/views/hex_dump.h"
 #include "gui/views/plot_panel.h"
 #include "gui/views/history_times.h"
+#include "gui/window/line_recall.h"
 #include "history/history_store.h"
 #include "serial/use_serial.h"
 
@@ -63,6 +65,18 @@ struct MonitorState {
     bool sendAsHex = false;         // the committed text is read as hex bytes
     std::string sendBytes;          // the bytes committed as hex last, NUL included
     bool sendBytesPending = false;  // sendBytes wait to be written instead of sendText
+    LineRecall recall;              // the lines sent, for Up and Down
+    bool refocusField = false;      // a send took the keyboard from the field: it takes it back
+    bool caretToEnd = false;        // the field, refocused, puts its caret after its text
+
+    // Remembered between runs: the port chosen last (its node, or its COM name) and the
+    // rate each port was used at.
+    std::string lastPort;
+    std::map<std::string, int32_t> portRates;
+    // DTR and RTS as asked for last, at start or in the menu: the link's dtr() and rts()
+    // tell what the port has, which stays as it was when a port refuses a change.
+    bool chosenDtr = true;
+    bool chosenRts = true;
 
     // Sending a file: dropped on the window (the paths GLFW gave, taken by the next
     // frame), or named in the field that "Send file…" opens.

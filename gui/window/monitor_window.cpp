@@ -20,6 +20,8 @@
 #include "gui/views/receive_history.h"
 #include "gui/widgets/same_line_spacer.h"
 #include "gui/window/file_send.h"
+#include "gui/window/remembered_choices.h"
+#include "gui/window/send_field_keys.h"
 #include "gui/window/send_field_paste.h"
 #include "gui/window/send_line.h"
 #include "gui/window/send_progress.h"
@@ -40,6 +42,7 @@ constexpr float kBaudComboWidth = 140;
 constexpr float kInputFieldWidth = 800;
 constexpr float kEolComboWidth = 260;
 constexpr float kSendButtonWidth = 84;
+constexpr const char* kSendFieldLabel = "##KeyboardInput";
 constexpr const char* kInputTooltip = "Press ENTER to send the text over serial";
 
 // A background that a fill has painted already is drawn transparent: not at all.
@@ -61,9 +64,10 @@ void drawPortBoxFallback(const std::string& text, float width) {
 void drawPortCombo(MonitorState& state) {
     ImGui::SetNextItemWidth(scaled(kPortComboWidth));
     PortGetterData getterData{&com_ports_list, &state};
-    ImGui::Combo("COM Port", &state.selectedPort, portItemGetter, &getterData,
-                 static_cast<int>(com_ports_list.size()), portPopupRows(com_ports_list.size()));
+    const bool chosen = ImGui::Combo("COM Port", &state.selectedPort, portItemGetter, &getterData,
+                                     static_cast<int>(com_ports_list.size()), portPopupRows(com_ports_list.size()));
     noteItem();
+    if (chosen) notePortChosen(state);
     if (ImGui::IsItemHovered(0) && ImGui::IsItemActivated()) armPortLog(state);
     drawPortBoxFallback(portBoxFallback(state), scaled(kPortComboWidth));
 }
@@ -76,7 +80,10 @@ void drawBaudCombo(MonitorState& state) {
     if (!open) return;
     for (const int32_t rate : kBaudRates) {
         const bool current = rate == state.baudRate;
-        if (ImGui::Selectable(std::to_string(rate).c_str(), current, 0, ImVec2(0, 0))) chooseBaud(state, rate);
+        if (ImGui::Selectable(std::to_string(rate).c_str(), current, 0, ImVec2(0, 0))) {
+            chooseBaud(state, rate);
+            notePortRate(state);
+        }
         noteItem();
         if (current) ImGui::SetItemDefaultFocus();
     }
@@ -91,7 +98,10 @@ void drawTopRow(MonitorState& state) {
     sameLineSpacer(scaled(20));
     drawBaudCombo(state);
     sameLineSpacer(scaled(5));
-    if (ImGui::Button("Connect", ImVec2(0, 0))) pressConnect(state);
+    if (ImGui::Button("Connect", ImVec2(0, 0))) {
+        pressConnect(state);
+        notePortRate(state);
+    }
     noteItem();
     ImGui::SameLine();
     if (ImGui::Button("Disconnect", ImVec2(0, 0))) pressDisconnect(state);
@@ -163,12 +173,19 @@ void drawHistoryPanel(MonitorState& state) {
 void drawInputField(MonitorState& state) {
     ImGui::SetNextItemWidth(scaled(kInputFieldWidth));
     FittingPaste paste(ImGui::GetIO(), state.inputArmed, pastedLineEnd(state), state.sendAsHex);
-    const bool enterPressed = ImGui::InputText("##KeyboardInput", state.inputText, kInputFieldCapacity,
-                                               ImGuiInputTextFlags_EnterReturnsTrue, nullptr, nullptr);
+    const bool enterPressed = ImGui::InputText(kSendFieldLabel, state.inputText, kInputFieldCapacity,
+                                               sendFieldFlags(state), sendFieldCallback, &state);
     noteItem();
-    if (enterPressed && state.inputArmed) commitByEnter(state);
-    if (const std::optional<PastedLines> lines = paste.takeLines()) sendPastedLines(state, *lines);
+    if (enterPressed && state.inputArmed) {
+        commitByEnter(state);
+        state.refocusField = true;
+    }
+    if (const std::optional<PastedLines> lines = paste.takeLines()) {
+        sendPastedLines(state, *lines);
+        state.refocusField = true;
+    }
     noteInputPress(state, ImGui::IsItemClicked(0), ImGui::IsMouseClicked(0, false));
+    refocusFieldAfterSend(state);
     const bool fieldHovered = ImGui::IsItemHovered(0);
     if (fieldHovered) ImGui::SetTooltip("%s", kInputTooltip);
     drawSendFieldMenu(state, fieldHovered);
@@ -197,6 +214,7 @@ void drawInputOrProgress(MonitorState& state) {
         drawInputField(state);
         return;
     }
+    noteFieldReplaced(state, kSendFieldLabel);
     ImGui::ProgressBar(sendFraction(progress), ImVec2(scaled(kInputFieldWidth), 0), sendProgressText(progress).c_str());
     noteItem();
     if (ImGui::IsItemHovered(0)) ImGui::SetTooltip("%s", kSendBarTooltip);
@@ -212,7 +230,10 @@ void drawSendRow(MonitorState& state) {
     ImGui::SameLine();
     drawEolCombo(state);
     ImGui::SameLine();
-    if (ImGui::Button("Send", ImVec2(scaled(kSendButtonWidth), 0))) commitBySend(state);
+    if (ImGui::Button("Send", ImVec2(scaled(kSendButtonWidth), 0))) {
+        commitBySend(state);
+        state.refocusField = true;
+    }
     noteItem();
     writePendingLine(state);
 }
@@ -230,6 +251,7 @@ void drawMonitorWindow(MonitorState& state) {
     ImGui::SetWindowSize(scaled(kMonitorWindowSize), 0);
     if (state.refreshPending) {
         firstFrameRefresh(state);
+        chooseRememberedPort(state);
     } else if (!state.secondBuild) {
         // Not in the listing frame's second build: that frame is shown first.
         connectStartPort(state);

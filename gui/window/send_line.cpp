@@ -81,18 +81,21 @@ bool pastedLinesAreHex(const PastedLines& lines) {
 
 void commitByEnter(MonitorState& state) {
     // Text that is not hex pairs stays in the field, as typed.
-    if (commitLine(state, state.inputText, kEolSuffixes[state.eolIndex])) state.inputText[0] = '\0';
+    if (!commitLine(state, state.inputText, kEolSuffixes[state.eolIndex])) return;
+    state.recall.remember(state.inputText);
+    state.inputText[0] = '\0';
 }
 
 void commitBySend(MonitorState& state) {
     consoleLine(std::cout, "Send button pressed");
     if (state.sendAsHex) {
-        if (commitHex(state, state.inputText, "")) state.inputText[0] = '\0';
-        return;
+        if (!commitHex(state, state.inputText, "")) return;
+    } else {
+        copyBounded(state.sendText, state.inputText);
+        state.sendPending = true;
     }
-    copyBounded(state.sendText, state.inputText);
+    state.recall.remember(state.inputText);
     state.inputText[0] = '\0';
-    state.sendPending = true;
 }
 
 void writePendingLine(MonitorState& state) {
@@ -114,12 +117,12 @@ void sendPastedLines(MonitorState& state, const PastedLines& lines) {
     if (state.sendAsHex && !pastedLinesAreHex(lines)) return;
     writePendingLine(state);
     for (const std::string& line : lines.sends) {
-        if (state.sendAsHex) {
-            // The hex text's own line breaks are its layout; Enter's end of line follows each.
-            commitHex(state, line.substr(0, lineBreakStart(line)).c_str(), kEolSuffixes[state.eolIndex]);
-        } else {
-            commitLine(state, line.c_str(), "");
-        }
+        // The line as typed, without the break it came with.
+        const std::string typed = line.substr(0, lineBreakStart(line));
+        // The hex text's own line breaks are its layout; Enter's end of line follows each.
+        const bool committed = state.sendAsHex ? commitHex(state, typed.c_str(), kEolSuffixes[state.eolIndex])
+                                               : commitLine(state, line.c_str(), "");
+        if (committed) state.recall.remember(typed);
         writePendingLine(state);
     }
     if (lines.longLines > 0) consoleLine(std::cout, pasteSentWholeLine(lines.longLines));

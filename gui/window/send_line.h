@@ -17,7 +17,8 @@ constexpr const char* kEolSuffixes[kEolCount] = {"", "\n", "\r", "\r\n"};
 constexpr uint32_t kInputFieldCapacity = kTextCapacity - 2;
 
 // Copies the input and the chosen suffix to sendText, empties the input, and marks
-// the line for writing; logs sendText before and after.
+// the line for writing; logs sendText before and after. Each commit, here and below,
+// makes the text committed (without its end of line) the newest recalled line.
 // With "Send as hex" on, both commits read the input as hex bytes (hex_send.h) into
 // sendBytes instead, with the suffix after them for Enter, and log them as
 // "Send as hex: 48 69 0d 0a"; input that is not hex pairs commits nothing, writes

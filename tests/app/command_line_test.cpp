@@ -182,9 +182,34 @@ TEST(CommandLine, HelpNeedsNoWindowAndDescribesEverything) {
                                   "--rts on|off", "--scrollback SIZE", "default 64M", "-V, --version",
                                   "--databits 5|6|7|8", "--parity none|odd|even|mark|space", "--stopbits 1|2",
                                   "--flow none|hard|soft",
+                                  "--no-settings",
                                   "-h, --help", "2 for a usage error"}) {
             EXPECT_NE(outcome.out.find(topic), std::string::npos) << topic;
         }
+    }
+}
+
+// What was given wins over the settings file, even where it is the default.
+TEST(CommandLine, TellsWhichOptionsWereGiven) {
+    const struct {
+        std::vector<std::string> args;
+        bool baud, eol, dtr, rts, noSettings;
+    } cases[] = {
+        {{}, false, false, false, false, false},
+        {{"COM3"}, false, false, false, false, false},
+        {{"COM3", "9600"}, true, false, false, false, false},
+        {{"--eol", "none"}, false, true, false, false, false},
+        {{"--dtr", "on"}, false, false, true, false, false},
+        {{"--rts=on"}, false, false, false, true, false},
+        {{"--no-settings", "COM3"}, false, false, false, false, true},
+    };
+    for (const auto& c : cases) {
+        const CommandLineOutcome outcome = parse(c.args);
+        ASSERT_TRUE(outcome.run) << outcome.err;
+        const CommandLine& got = outcome.options;
+        EXPECT_EQ((std::vector<bool>{got.baudGiven, got.eolGiven, got.dtrGiven, got.rtsGiven, got.noSettings}),
+                  (std::vector<bool>{c.baud, c.eol, c.dtr, c.rts, c.noSettings}))
+            << testing::PrintToString(c.args);
     }
 }
 

@@ -3,6 +3,7 @@
 import os
 import re
 import subprocess
+import tempfile
 import unittest
 
 from testkit import x_display
@@ -38,7 +39,9 @@ class RunningProgram:
     """The program on a display, closed by the window manager's request at the end."""
 
     def __init__(self, display, args=()):
-        self.process = start_child([PROGRAM, *args], env=display.env(),
+        # Settings of its own, never the user's.
+        self.config = tempfile.TemporaryDirectory(prefix="monitor-config-")
+        self.process = start_child([PROGRAM, *args], env=display.env(XDG_CONFIG_HOME=self.config.name),
                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         try:
             self.connection, self.window = x_display.wait_for_window(display.name)
@@ -53,6 +56,7 @@ class RunningProgram:
         finally:
             self.connection.close()
             end_process(self.process)
+            self.config.cleanup()
         return self.process.returncode, out, err
 
 

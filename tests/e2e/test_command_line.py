@@ -5,7 +5,6 @@ timestamps show; help, version, the list and usage errors open no window.
 """
 
 import datetime
-import fcntl
 import os
 import re
 import select
@@ -23,6 +22,7 @@ from testkit.processes import end_process, start_child
 from testkit.adapter_case import PAST_THE_PURGE, AdapterTestCase
 from testkit.fake_machine import ADAPTER_NAME
 from testkit.monitor_session import WAIT_SECONDS, MonitorSession
+from testkit.port_line import port_rate
 
 from Xlib import X, display as xdisplay  # noqa: E402
 
@@ -35,22 +35,12 @@ CONNECTED = b"useSerial:: Successfully connected to COM1"
 INITIAL_HISTORY = b"Serial monitor loaded correctly. \n"
 USAGE_HINT = b"Try 'serial-monitor --help' for more information."
 STAMP = re.compile(rb"(\d\d):(\d\d):(\d\d)\.(\d{3}) ")
-# struct termios2 from asm/termbits.h, read with TCGETS2: the rate as the port has it.
-TCGETS2 = 0x802C542A
-TERMIOS2 = struct.Struct("IIIIB19sII")
 ONE_MIB = 1 << 20
 # Connect pauses the window for a second after its line: a click within it would come
 # to the window as a press and release in one frame.
 PAST_CONNECT_PAUSE = 1.2
 
 
-def port_rate(path):
-    fd = os.open(path, os.O_RDWR | os.O_NOCTTY | os.O_NONBLOCK)
-    try:
-        line = fcntl.ioctl(fd, TCGETS2, bytes(TERMIOS2.size))
-    finally:
-        os.close(fd)
-    return TERMIOS2.unpack(line)[-1]
 
 
 def read_file(path):

@@ -8,11 +8,9 @@ program with the termios shim preloaded (tests/support/termios_shim.c), which ke
 two as a driver would; the stop bits and flow control are read back from the kernel.
 """
 
-import fcntl
 import os
 import re
 import signal
-import struct
 import sys
 import threading
 import time
@@ -21,6 +19,7 @@ import unittest
 from testkit import clipboard, layout, screen_text
 from testkit.adapter_case import AdapterTestCase
 from testkit.monitor_session import WAIT_SECONDS, MonitorSession
+from testkit.port_line import CRTSCTS, CS7, CSIZE, CSTOPB, PARENB, control_flags
 
 PROGRAM = os.environ["SERIAL_MONITOR_BIN"]
 SHIM = os.environ["TERMIOS_SHIM"]
@@ -31,23 +30,10 @@ LINES = 2000
 LINE = b"%04d the quick brown fox jumps over the lazy dog, again and again\n"
 ACT_SECONDS = 1.0
 
-# termios2 as <asm/termbits.h> has it on x86_64.
-TCGETS2 = 0x802C542A
-CSIZE, CS7, PARENB, CSTOPB, CRTSCTS = 0o60, 0o40, 0o400, 0o100, 0o20000000000
 # The send field's menu (two items) has no room below the bottom row: it stands on the
 # display's bottom edge (less its 3 px safe area), its second item last.
 SEND_FIELD_MENU_HEIGHT = 8 + layout.ROW_PITCH + layout.LINE_HEIGHT + 8
 SEND_FILE_ITEM_Y = 720 - 3 - SEND_FIELD_MENU_HEIGHT + 8 + layout.ROW_PITCH + layout.LINE_HEIGHT // 2
-
-
-def control_flags(path):
-    """c_cflag of the terminal at path, as the kernel holds it (root opens past TIOCEXCL)."""
-    fd = os.open(path, os.O_RDWR | os.O_NOCTTY | os.O_NONBLOCK)
-    try:
-        raw = fcntl.ioctl(fd, TCGETS2, bytes(44))
-    finally:
-        os.close(fd)
-    return struct.unpack("4I", raw[:16])[2]
 
 
 class SendingTest(AdapterTestCase):

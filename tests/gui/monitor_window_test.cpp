@@ -439,14 +439,112 @@ TEST_F(MonitorWindow, PastedLinesAreSentAsEnterSendsThemAndTheRestStaysInTheFiel
     EXPECT_EQ(console.out(),
               "Before concatenation: \nAfter concatenation: abX\n\nSending input over serial\n"
               "Before concatenation: abX\n\nAfter concatenation: Y\n\nSending input over serial\n");
-    // As after Enter the field has given up the keyboard, and it keeps the rest.
-    EXPECT_EQ(GImGui->ActiveId, 0u);
+    // The field keeps the rest and the keyboard, its caret after the rest: the next keys
+    // go on from there, with no click.
     gui.frames(3);
     EXPECT_STREQ(state.inputText, "Z");
+    EXPECT_EQ(GImGui->ActiveId, gui.monitorId("##KeyboardInput"));
     EXPECT_NE(gui.glyphsDrawnBy(gui.monitorWindow()).find("ClearZ"), std::string::npos);
-    clickOn("##KeyboardInput");
+    gui.type("!");
     gui.pressKey(ImGuiKey_Enter);
-    EXPECT_EQ(sent(), "abX\nY\nZ\n");
+    EXPECT_EQ(sent(), "abX\nY\nZ!\n");
+}
+
+// After every way of sending, the next line is typed and sent without a click.
+TEST_F(MonitorWindow, AfterEverySendTheFieldKeepsTheKeyboardAndEnterSends) {
+    start();
+    connectLink();
+    state.eolIndex = 1;
+    const struct {
+        const char* what;
+        std::string written;
+    } sends[] = {{"Enter", "a\n"}, {"Send", "a"}, {"a paste of lines", "ap\n"}};
+    for (const auto& way : sends) {
+        typeInField("a");
+        const size_t before = sent().size();
+        if (way.written == "a\n") gui.pressKey(ImGuiKey_Enter);
+        if (way.written == "a") clickOn("Send");
+        if (way.written == "ap\n") paste("p\n");
+        gui.frames(2);
+        EXPECT_EQ(sent().substr(before), way.written) << way.what;
+        EXPECT_EQ(GImGui->ActiveId, gui.monitorId("##KeyboardInput")) << way.what;
+        EXPECT_TRUE(state.inputArmed) << way.what;
+        gui.type("next");
+        gui.pressKey(ImGuiKey_Enter);
+        EXPECT_EQ(sent().substr(before), way.written + "next\n") << way.what;
+        clickOn("Clear");  // the keyboard elsewhere, for the next way
+    }
+}
+
+// Keys queued right behind a send come in the frames after it, the first of them the
+// frame in which a field that focus activates would still drop them.
+TEST_F(MonitorWindow, KeysTappedRightAfterASendReachTheField) {
+    start();
+    connectLink();
+    state.eolIndex = 1;
+    typeInField("one");
+    auto tap = [&](ImGuiKey key, char c) {
+        gui.keyEvent(key, true);
+        if (c != 0) ImGui::GetIO().AddInputCharacter(static_cast<unsigned int>(c));
+        gui.keyEvent(key, false);
+    };
+    auto drain = [&] {
+        for (int frame = 0; frame < 20 && inputStillQueued(); ++frame) gui.frame();
+        gui.frame();
+    };
+    tap(ImGuiKey_Enter, 0);
+    tap(ImGuiKey_T, 't');
+    tap(ImGuiKey_W, 'w');
+    tap(ImGuiKey_Enter, 0);
+    drain();
+    EXPECT_EQ(sent(), "one\ntw\n");
+    gui.pressWithCtrl(ImGuiKey_Z);
+    EXPECT_STREQ(state.inputText, "") << "a line sent is not undone into the field";
+
+    ImGui::SetClipboardText("p\nq");
+    gui.keyEvent(ImGuiKey_LeftCtrl, true);
+    tap(ImGuiKey_V, 0);
+    gui.keyEvent(ImGuiKey_LeftCtrl, false);
+    tap(ImGuiKey_R, 'r');
+    tap(ImGuiKey_Enter, 0);
+    drain();
+    EXPECT_EQ(sent(), "one\ntw\np\nqr\n");
+    EXPECT_EQ(GImGui->ActiveId, gui.monitorId("##KeyboardInput"));
+}
+
+TEST_F(MonitorWindow, UpRecallsTheLinesSentAndDownReturnsWhatWasTyped) {
+    start();
+    connectLink();
+    state.eolIndex = 1;
+    typeInField("one");
+    gui.pressKey(ImGuiKey_Enter);
+    gui.type("two");
+    gui.pressKey(ImGuiKey_Enter);
+    gui.type("dr");
+    const std::pair<ImGuiKey, const char*> steps[] = {
+        {ImGuiKey_UpArrow, "two"},    {ImGuiKey_UpArrow, "one"},     {ImGuiKey_UpArrow, "one"},
+        {ImGuiKey_DownArrow, "two"},  {ImGuiKey_DownArrow, "dr"},    {ImGuiKey_UpArrow, "two"},
+    };
+    for (const auto& [key, shown] : steps) {
+        gui.pressKey(key);
+        EXPECT_STREQ(state.inputText, shown);
+    }
+    gui.type("!");  // the caret is after the recalled line
+    gui.pressKey(ImGuiKey_Enter);
+    EXPECT_EQ(sent(), "one\ntwo\ntwo!\n");
+    gui.pressKey(ImGuiKey_UpArrow);
+    EXPECT_STREQ(state.inputText, "two!");
+    EXPECT_EQ(GImGui->NavId, gui.monitorId("##KeyboardInput")) << "Up stays in the field";
+}
+
+// A line too long for the field (a settings file edited by hand) comes cut before the
+// character that does not fit.
+TEST_F(MonitorWindow, ARecalledLineLongerThanTheFieldIsCutBetweenCharacters) {
+    start();
+    state.recall.restore({std::string(1020, 'a') + "\xc3\xa9" + "b"});
+    clickOn("##KeyboardInput");
+    gui.pressKey(ImGuiKey_UpArrow);
+    EXPECT_EQ(std::string(state.inputText), std::string(1020, 'a'));
 }
 
 TEST_F(MonitorWindow, PastedLinesInAFieldThatEnterWouldNotSendFromRunTogether) {
@@ -486,4 +584,27 @@ TEST_F(MonitorWindowSending, ASendThatWaitsShowsItsProgressInTheFieldsPlaceAndEs
     gui.frame();
     EXPECT_FALSE(barShown());
     EXPECT_EQ(sent(), "");
+}
+
+// The bar takes the field's place while a slow line goes out: the field comes back with
+// the keyboard, so that the next line is typed without a click.
+TEST_F(MonitorWindowSending, TheFieldHasTheKeyboardBackAfterTheBar) {
+    start();
+    connectLink();
+    platform.limitWriteRoom(0);
+    state.eolIndex = 1;
+    typeInField("slow");
+    gui.pressKey(ImGuiKey_Enter);
+    ASSERT_TRUE(platform.waitUntilWriteWaits());
+    platform.advanceClock(kSendBarDelayMs);
+    gui.frames(3);
+    ASSERT_TRUE(barShown());
+    platform.unlimitWriteRoom();
+    EXPECT_EQ(sent(), "slow\n");
+    gui.frames(3);
+    EXPECT_FALSE(barShown());
+    EXPECT_EQ(GImGui->ActiveId, gui.monitorId("##KeyboardInput"));
+    gui.type("next");
+    gui.pressKey(ImGuiKey_Enter);
+    EXPECT_EQ(sent(), "slow\nnext\n");
 }

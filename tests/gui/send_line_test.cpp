@@ -6,6 +6,7 @@
 #include <cstring>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "console_capture.h"
 #include "gui/window/send_line.h"
@@ -162,6 +163,34 @@ TEST(SendLine, EndOfLinePopupLogsTheChoiceAndItsClosingOnce) {
     noteEolPopup(state, false);
     EXPECT_EQ(state.eolIndex, 2);
     EXPECT_EQ(console.out(), "Selected end of line: Carriage Return\nEnd Of Line2\n");
+}
+
+}  // namespace
+
+namespace {
+
+// Every way of sending makes the text sent, without its end of line, the newest line
+// that Up recalls; text that was not sent is not kept.
+TEST(SendLine, WhatIsSentIsRecalled) {
+    StandaloneState standalone;
+    MonitorState& state = standalone.state;
+    test_support::ConsoleCapture quiet;
+    state.eolIndex = 3;
+    type(state, "by enter");
+    commitByEnter(state);
+    type(state, "by send");
+    commitBySend(state);
+    PastedLines pasted;
+    pasted.sends = {"pasted one\r\n", "\r\n", "pasted two\r\n"};
+    sendPastedLines(state, pasted);
+    state.sendAsHex = true;
+    type(state, "48 6");  // not hex pairs: nothing sent
+    commitByEnter(state);
+    commitBySend(state);
+    type(state, "48 69");
+    commitBySend(state);
+    EXPECT_EQ(state.recall.lines(),
+              (std::vector<std::string>{"by enter", "by send", "pasted one", "pasted two", "48 69"}));
 }
 
 }  // namespace

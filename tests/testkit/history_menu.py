@@ -50,3 +50,39 @@ def copied_history(session):
     result = subprocess.run(["xclip", "-out", "-selection", "clipboard"], env=session.display.env(),
                             capture_output=True, timeout=WAIT_SECONDS)
     return result.stdout if result.returncode == 0 else None
+
+
+LINE_SETTINGS = ["Data bits", "Parity", "Stop bits", "Flow control"]
+
+
+def _right_edge(session, x, y):
+    """The last point right of (x, y) up to which a popup covers the row without a break."""
+    while x + 2 < 1280 and screen_text.popup_at(session, (x + 2, y)):
+        x += 2
+    return x
+
+
+def _open_submenu(session, menu_right, item_y):
+    """Hovers the item of the menu ending at menu_right whose middle is at item_y, waits
+    for its submenu (opened beside the menu, its first item level with the one hovered),
+    and returns where the submenu ends, read on its top margin."""
+    session.move(menu_right - 60, item_y)
+    margin_y = item_y - layout.LINE_HEIGHT // 2 - 4
+    session.wait_until(lambda: screen_text.popup_at(session, (menu_right + 20, margin_y)), "the submenu open")
+    return _right_edge(session, menu_right + 20, margin_y)
+
+
+def choose_line_setting(session, setting, row, at=MENU_AT):
+    """"Line settings", then setting's submenu, then its row-th choice."""
+    x, y = at
+    session.right_click(x, y)
+    margin = (x + 4, y + 4)
+    session.wait_until(lambda: screen_text.popup_at(session, margin), "the history's menu")
+    menu_right = _right_edge(session, *margin)
+    line_settings_y = y + item_offset("Line settings")
+    settings_right = _open_submenu(session, menu_right, line_settings_y)
+    setting_y = line_settings_y + layout.ROW_PITCH * LINE_SETTINGS.index(setting)
+    choices_right = _open_submenu(session, settings_right, setting_y)
+    session.click(choices_right - 30, setting_y + layout.ROW_PITCH * row)
+    session.wait_until(lambda: not screen_text.popup_at(session, margin), "the menu closed")
+    session.move(*layout.NEUTRAL)

@@ -6,7 +6,9 @@ collected from its standard output and standard error, line by line.
 """
 
 import os
+import shutil
 import subprocess
+import tempfile
 import threading
 import time
 
@@ -80,9 +82,15 @@ class MonitorSession:
                  env=None):
         """stdout, stderr: as subprocess takes them; a stream that is not a pipe to this
         test has no ConsoleStream (None). closed: the standard descriptors it starts without.
-        args: the program's arguments; env: variables set for it besides the display's."""
+        args: the program's arguments; env: variables set for it besides the display's. Its
+        settings are kept in a folder of the session's own unless env names one
+        (XDG_CONFIG_HOME), so that no run reads or writes the user's."""
         self.display = display
-        self.process = start_child(_started_without(closed, [program, *args]), env=display.env(**(env or {})),
+        env = dict(env or {})
+        self._config_dir = None
+        if "XDG_CONFIG_HOME" not in env:
+            self._config_dir = env["XDG_CONFIG_HOME"] = tempfile.mkdtemp(prefix="monitor-config-")
+        self.process = start_child(_started_without(closed, [program, *args]), env=display.env(**env),
                                    stdout=stdout, stderr=stderr)
         self.stdout = ConsoleStream(self.process.stdout) if self.process.stdout else None
         self.stderr = ConsoleStream(self.process.stderr) if self.process.stderr else None
@@ -183,4 +191,7 @@ class MonitorSession:
         if connection is not None:
             connection.close()
             self.connection = None
+        if self._config_dir is not None:
+            shutil.rmtree(self._config_dir, ignore_errors=True)
+            self._config_dir = None
 

@@ -74,7 +74,8 @@ class WineMonitorTest(unittest.TestCase):
         # The program under Wine, as one command for the session to start.
         cls.launcher = os.path.join(tempfile.mkdtemp(prefix="wine-monitor-"), "serial-monitor")
         with open(cls.launcher, "w") as script:
-            script.write(f'#!/bin/sh\nexec {wine_sandbox.WINE} "{PROGRAM}"\n')
+            # The prefix outlives a test: what one run chose is not the next one's start.
+            script.write(f'#!/bin/sh\nexec {wine_sandbox.WINE} "{PROGRAM}" --no-settings\n')
         os.chmod(cls.launcher, 0o755)
 
     def setUp(self):
