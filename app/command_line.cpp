@@ -46,6 +46,8 @@ std::string helpText(const int32_t* rates, size_t rateCount) {
            "                          shows the local time its first byte arrived\n"
            "  --full-history          start with \"Full history\" on: the history panel shows\n"
            "                          everything received, with find (Ctrl+F) and filter\n"
+           "  --no-color              start with \"Colours\" off: the full-history view shows\n"
+           "                          the escape sequences a device sends instead of colours\n"
            "  --list                  print the present ports, one a line, and exit\n"
            "  --dtr on|off            DTR after the port opens (default on)\n"
            "  --rts on|off            RTS after the port opens (default on)\n"
@@ -149,6 +151,7 @@ CommandLineOutcome parseCommandLine(int argc, const char* const* argv, const int
     app.add_option("--scrollback", scrollback)->take_last();
     app.add_flag("--timestamps", options.timestamps);
     app.add_flag("--full-history", options.fullHistory);
+    app.add_flag("--no-color", options.noColour);
     app.add_flag("--list", options.list);
     app.set_version_flag("-V,--version", std::string(kProgram) + " " + SERIAL_MONITOR_VERSION);
 

@@ -46,6 +46,7 @@ void applyStartOptions(MonitorState& state, const CommandLine& options) {
     state.showTimestamps = options.timestamps;
     state.monitorSerial.setLogTimestamps(options.timestamps);
     if (options.fullHistory) setFullHistory(state.fullHistory, true);
+    if (options.noColour) state.fullHistory.text.colours = false;
     state.startPort = options.port;
     state.startBaud = options.baud;
 }

@@ -1,6 +1,7 @@
 #include "history/history_search.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace history {
 
@@ -78,6 +79,11 @@ void HistorySearch::reset() {
     restart();
 }
 
+void HistorySearch::setShownText(ShownText shownText) {
+    shownText_ = std::move(shownText);
+    restart();
+}
+
 void HistorySearch::restart() {
     lines_.clear();
     counted_ = 0;
@@ -115,8 +121,17 @@ void HistorySearch::dropBefore(LineNumber first) {
     if (current_ && current_->line < first) current_.reset();
 }
 
+std::string_view HistorySearch::searchedText(const HistoryStore& store, LineNumber line, std::string& scratch,
+                                             std::string& shown) const {
+    const std::string_view text = matchedText(store, line, scratch);
+    if (!shownText_ || store.kindOf(line) != LineKind::Received) return text;
+    shown.clear();
+    shownText_(text, shown);
+    return shown;
+}
+
 size_t HistorySearch::countLine(const HistoryStore& store, LineNumber line, std::string& scratch) const {
-    return matcher_->count(matchedText(store, line, scratch));
+    return matcher_->count(searchedText(store, line, scratch, shown_));
 }
 
 bool HistorySearch::step(const HistoryStore& store, const SearchBudget& budget) {
@@ -135,7 +150,7 @@ bool HistorySearch::step(const HistoryStore& store, const SearchBudget& budget) 
             if (std::chrono::steady_clock::now() - started >= budget.maxTime) return false;
         }
         const size_t left = bytes < budget.maxBytes ? budget.maxBytes - bytes : 0;
-        if (info.kind == LineKind::Received && matcher_->runLength() > 0) {
+        if (info.kind == LineKind::Received && byRuns()) {
             const size_t run = countRun(store, left);
             if (run > 0) {
                 bytes += run;
@@ -154,7 +169,7 @@ bool HistorySearch::step(const HistoryStore& store, const SearchBudget& budget) 
     }
     if (nextLine_ < store.endLine() && !(openCounted_ && openLine_ == nextLine_ && openRevision_ == store.revision())) {
         if (bytes > 0 && bytes >= budget.maxBytes) return false;
-        if (matcher_->runLength() > 0) {
+        if (byRuns()) {
             if (!scanLongLine(store, nextLine_, store.endOffset(), budget.maxBytes - bytes, started + budget.maxTime)) {
                 return false;
             }
@@ -278,7 +293,8 @@ size_t HistorySearch::matchingLineFrom(LineNumber line) const {
 void HistorySearch::matchesIn(const HistoryStore& store, LineNumber line, std::vector<Match>& into) const {
     if (!matcher_ || !store.hasLine(line)) return;
     std::string scratch;
-    matcher_->find(matchedText(store, line, scratch), line, into);
+    std::string shown;
+    matcher_->find(searchedText(store, line, scratch, shown), line, into);
 }
 
 uint64_t HistorySearch::matchesBefore(size_t index) const {

@@ -25,6 +25,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -62,6 +63,11 @@ public:
     const std::string& error() const;
     // Matches nothing until the next setQuery.
     void reset();
+    // What a view shows of a received line's text (its bytes without the line break),
+    // when that is not the bytes themselves: matches are then looked for in what it
+    // writes to shown, one line at a time, and lie in it. Null: the bytes. Counts anew.
+    using ShownText = std::function<void(std::string_view bytes, std::string& shown)>;
+    void setShownText(ShownText shownText);
 
     // Counts on; returns true once every kept line is counted.
     bool step(const HistoryStore& store, const SearchBudget& budget = SearchBudget());
@@ -96,6 +102,10 @@ private:
         uint64_t matchesThrough;  // matches counted in this line and all before it since the start
     };
     void restart();
+    // Plain text may be looked for in many lines at once, and in a line's new bytes only.
+    bool byRuns() const { return matcher_->runLength() > 0 && !shownText_; }
+    std::string_view searchedText(const HistoryStore& store, LineNumber line, std::string& scratch,
+                                  std::string& shown) const;
     void follow(const HistoryStore& store);
     void dropBefore(LineNumber first);
     size_t countLine(const HistoryStore& store, LineNumber line, std::string& scratch) const;
@@ -134,6 +144,8 @@ private:
     ByteOffset longScanFrom_ = 0;        // where the next match may start
     std::optional<MatchPosition> current_;
     std::string scratch_;
+    ShownText shownText_;
+    mutable std::string shown_;  // a line's shown text while it is counted
 };
 
 }  // namespace history

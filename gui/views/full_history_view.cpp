@@ -12,6 +12,8 @@
 #include "gui/views/history_copy.h"
 #include "gui/views/hex_dump.h"
 #include "gui/views/shown_line.h"
+#include "gui/views/styled_row.h"
+#include "gui/views/view_text.h"
 #include "gui/views/wrapped_rows.h"
 #include "gui/window/monitor_window.h"
 #include "serial/arrival_time.h"
@@ -37,19 +39,24 @@ struct Frame {
     float textWidth;      // the width it wraps at
     uint64_t rowsInSight;
     bool timestamps;
+    ViewTextOptions text;
+    const LineStyles& styles;
 };
 
-// A line as one frame draws it: its shown text and its wrapped rows.
+// A line as one frame draws it: its shown text with its styles and its wrapped rows.
 struct LineRows {
     history::LineNumber line = 0;
     std::string text;
+    std::vector<terminal::StyleSpan> spans;
     std::vector<RowBytes> rows;
 };
 
 const LineRows& lineRows(const Frame& frame, history::LineNumber line, LineRows& cache) {
     if (cache.rows.empty() || cache.line != line) {
         cache.line = line;
-        cache.text = shownLineText(frame.store, line);
+        ViewLine shown = viewLine(frame.store, line, frame.text, frame.styles);
+        cache.text = std::move(shown.text);
+        cache.spans = std::move(shown.spans);
         cache.rows = wrapRows(*frame.font, frame.fontSize, cache.text, frame.textWidth);
     }
     return cache;
@@ -68,6 +75,7 @@ RowCounter rowCounter(const Frame& frame) {
     const float width = frame.textWidth;
     ImFont* font = frame.font;
     const float size = frame.fontSize;
+    const ViewTextOptions text = frame.text;
     return [=, widest = -1.0f, scratch = std::string()](const history::HistoryStore& store,
                                                          history::LineNumber line) mutable -> uint64_t {
         if (widest < 0) widest = widestAdvance(frame);
@@ -75,8 +83,9 @@ RowCounter rowCounter(const Frame& frame) {
         // row without measuring.
         const std::string_view bytes = store.lineView(line, scratch);
         const bool fits = static_cast<float>(bytes.size()) * widest <= width;
-        if (fits && bytes.find('\t') == std::string_view::npos) return 1;
-        return wrapRowCount(*font, size, shownLineText(store, line), width);
+        const bool breaks = text.crStartsLine && lineWithoutBreak(bytes).find('\r') != std::string_view::npos;
+        if (fits && !breaks && bytes.find('\t') == std::string_view::npos) return 1;
+        return wrapRowCount(*font, size, viewLineText(store, line, text), width);
     };
 }
 
@@ -162,8 +171,9 @@ void drawTextRows(const FullHistory& view, const Frame& frame, uint64_t top) {
             const std::string stamp = serial::arrivalStamp(frame.store.line(line.line).arrived);
             drawList->AddText(frame.font, frame.fontSize, ImVec2(frame.area.Min.x, y), kStampColour, stamp.c_str());
         }
-        drawList->AddText(frame.font, frame.fontSize, ImVec2(frame.textLeft, y), lineColour(frame.store, line.line),
-                          line.text.data() + bytes.from, line.text.data() + bytes.to);
+        const StyledRow styled{line.text, line.spans, bytes.from, bytes.to};
+        drawStyledRow(*drawList, RowFont{frame.font, frame.fontSize, frame.rowHeight}, ImVec2(frame.textLeft, y), styled,
+                      lineColour(frame.store, line.line));
     }
 }
 
@@ -192,7 +202,7 @@ void takeMouse(FullHistory& view, const Frame& frame, uint64_t top) {
     const ImGuiIO& io = ImGui::GetIO();
     if (ImGui::IsItemHovered() && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) {
         const TextPoint point = pointUnderMouse(view, frame, top);
-        selectWord(view.selection, point.line, shownLineText(frame.store, point.line), point.column);
+        selectWord(view.selection, point.line, viewLineText(frame.store, point.line, view.text), point.column);
     } else if (ImGui::IsItemActivated()) {
         pressAt(view.selection, pointUnderMouse(view, frame, top), io.KeyShift);
     } else if (ImGui::IsItemActive() && view.selection.dragging) {
@@ -247,7 +257,7 @@ void bringCurrentIntoView(FullHistory& view, const Frame& frame) {
 }
 
 // Where the rows go this frame, below the find bar.
-Frame measure(const history::HistoryStore& store, bool timestamps) {
+Frame measure(const history::HistoryStore& store, bool timestamps, const FullHistory& view) {
     const ImVec2 from = ImGui::GetCursorScreenPos();
     const ImVec2 available = ImGui::GetContentRegionAvail();
     const float scrollbar = ImGui::GetStyle().ScrollbarSize;
@@ -257,7 +267,7 @@ Frame measure(const history::HistoryStore& store, bool timestamps) {
     const float rowHeight = ImGui::GetTextLineHeight();
     const uint64_t rows = static_cast<uint64_t>(std::max(1.0f, std::floor(area.GetHeight() / rowHeight)));
     return Frame{store, ImGui::GetFont(), ImGui::GetFontSize(), rowHeight, area, area.Min.x + stamp,
-                 std::max(1.0f, area.GetWidth() - stamp), rows, timestamps};
+                 std::max(1.0f, area.GetWidth() - stamp), rows, timestamps, view.text, view.styles};
 }
 
 ImRect scrollbarBeside(const ImRect& area) {
@@ -265,7 +275,8 @@ ImRect scrollbarBeside(const ImRect& area) {
 }
 
 void syncTextRows(FullHistory& view, const Frame& frame) {
-    const RowLayout layout{frame.textWidth, frame.fontSize, frame.timestamps};
+    if (frame.text.colours) view.styles.sync(frame.store);
+    const RowLayout layout{frame.textWidth, frame.fontSize, frame.timestamps, frame.text.colours, frame.text.crStartsLine};
     const uint64_t arrived = syncRows(view.rows, frame.store, layout, rowCounter(frame));
     if (view.filter.on) {
         noteArrivedBehindFilter(view.filter, arrived);
@@ -326,13 +337,14 @@ void drawHexView(FullHistory& view, const Frame& frame, ViewMove move) {
 }  // namespace
 
 bool drawFullHistory(FullHistory& view, const history::HistoryStore& store, const FullHistoryFrame& options) {
+    syncSearchedText(view);
     const bool searching = drawFindBar(view, store);
     const ViewKeys keys = readViewKeys(view.focused, ImGui::GetIO().WantTextInput);
     if (keys.selectAll && !store.empty()) {
         const history::LineNumber last = store.endLine() - 1;
-        selectAll(view.selection, TextPoint{store.firstLine(), 0}, TextPoint{last, shownLineText(store, last).size() + 1});
+        selectAll(view.selection, TextPoint{store.firstLine(), 0}, TextPoint{last, viewLineText(store, last, view.text).size() + 1});
     }
-    const Frame frame = measure(store, options.timestamps);
+    const Frame frame = measure(store, options.timestamps, view);
     view.rowsInSight = frame.rowsInSight;
     if (keys.copy) ImGui::SetClipboardText(fullHistoryCopyText(view, store, options.timestamps, options.hex).c_str());
     if (options.hex) {

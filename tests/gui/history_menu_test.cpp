@@ -71,7 +71,7 @@ TEST_F(HistoryMenu, ListsItsItemsInOrderWithDtrAndRtsCheckedAndASeparatorBetween
     ImGuiWindow* menu = openMenu();
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(gui.glyphsDrawnBy(menu),
-              "CopyhistorySavehistoryStartloggingFullhistoryShowtimestampsViewashexDTRRTSResetdevice");
+              "CopyhistorySavehistoryStartloggingFullhistoryShowtimestampsViewashexColoursCRstartsalineDTRRTSResetdevice");
     std::vector<float> tops;
     for (const std::string& label : kHistoryMenuItems) {
         const auto item = gui.items().find(menu->GetID(label.c_str()));
@@ -79,12 +79,12 @@ TEST_F(HistoryMenu, ListsItsItemsInOrderWithDtrAndRtsCheckedAndASeparatorBetween
         tops.push_back(item->second.Min.y);
     }
     EXPECT_TRUE(std::is_sorted(tops.begin(), tops.end()));
-    EXPECT_EQ(menu_marks::checkedItems(gui, menu, kHistoryMenuItems), (std::vector<std::string>{"DTR", "RTS"}));
+    EXPECT_EQ(menu_marks::checkedItems(gui, menu, kHistoryMenuItems), (std::vector<std::string>{"Colours", "DTR", "RTS"}));
     // Inside the menu's border (drawn in the same colour) separators lie between the
-    // log's item and "Full history", and between "View as hex" and DTR, and nowhere else.
+    // log's item and "Full history", and between "CR starts a line" and DTR, and nowhere else.
     const ImRect logging = gui.items().at(menu->GetID("###Logging"));
     const ImRect fullHistory = gui.items().at(menu->GetID("Full history"));
-    const ImRect hex = gui.items().at(menu->GetID("View as hex"));
+    const ImRect hex = gui.items().at(menu->GetID("CR starts a line"));
     const ImRect dtr = gui.items().at(menu->GetID("DTR"));
     size_t keepGap = 0;
     size_t showGap = 0;
@@ -190,11 +190,11 @@ TEST_F(HistoryMenu, DtrAndRtsToggleTheLinesOfTheOpenPort) {
     EXPECT_FALSE(link.dtr());
     choose("RTS");
     EXPECT_FALSE(link.rts());
-    EXPECT_EQ(checked(), std::vector<std::string>{});
+    EXPECT_EQ(checked(), std::vector<std::string>{"Colours"});
     choose("DTR");
     EXPECT_EQ(platform.modemLines(), (std::vector<FakeSerialPlatform::ModemLines>{
                                          {false, true, now}, {false, false, now}, {true, false, now}}));
-    EXPECT_EQ(checked(), std::vector<std::string>{"DTR"});
+    EXPECT_EQ(checked(), (std::vector<std::string>{"Colours", "DTR"}));
     EXPECT_EQ(console.out() + console.err(), "");
 }
 
