@@ -132,7 +132,14 @@ void FullHistoryFrame(benchmark::State& run) {
     fillStore(state.historyStore, static_cast<uint64_t>(run.range(0)) << 20);
     setFullHistory(state.fullHistory, true);
     HeadlessFrames gui;
-    gui.frames(state, 2);  // counts every line's rows, and again at the width of the window's second frame
+    gui.frame(state);
+    // Turned on over a full store, the view counts every line's rows once.
+    setFullHistory(state.fullHistory, false);
+    gui.frame(state);
+    setFullHistory(state.fullHistory, true);
+    const auto start = std::chrono::steady_clock::now();
+    gui.frame(state);
+    run.counters["turned on, ms"] = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     int line = 0;
     for (auto _ : run) {
         state.historyStore.appendReceived(deviceLine(line++), history::Time{});

@@ -250,10 +250,10 @@ bool HistorySearch::scanLongLine(const HistoryStore& store, LineNumber line, Byt
         longLine_ = true;
         openLine_ = line;
         longScanFrom_ = start;
+        longStart_ = start;
     }
     // A line alone over the store's capacity loses its oldest bytes, and their matches.
-    while (!longStarts_.empty() && longStarts_.front() < start) longStarts_.pop_front();
-    longScanFrom_ = std::max(longScanFrom_, start);
+    if (start != longStart_) followCutFront(store, start);
     const size_t length = matcher_->runLength();
     for (size_t scanned = 0;;) {
         const ByteOffset sliceEnd = std::min<ByteOffset>(textEnd, longScanFrom_ + std::max(kSliceBytes, 2 * length));
@@ -272,6 +272,40 @@ bool HistorySearch::scanLongLine(const HistoryStore& store, LineNumber line, Byt
         if (sliceEnd == textEnd) return true;
         if (scanned >= maxBytes || std::chrono::steady_clock::now() >= deadline) return false;
     }
+}
+
+void HistorySearch::followCutFront(const HistoryStore& store, ByteOffset start) {
+    longStart_ = start;
+    while (!longStarts_.empty() && longStarts_.front() < start) longStarts_.pop_front();
+    const ByteOffset limit = std::max(longScanFrom_, start);  // matches that start before it are known
+    longScanFrom_ = limit;
+    const size_t length = matcher_->runLength();
+    std::deque<ByteOffset> fresh;
+    for (ByteOffset at = start; at < limit;) {
+        const ByteOffset sliceEnd = std::min<ByteOffset>(limit - 1 + length, at + std::max(kRunBytes, 2 * length));
+        if (sliceEnd < at + length) break;
+        scratch_.clear();
+        store.readReceived(at, sliceEnd, scratch_);
+        ByteOffset next = sliceEnd - length + 1;
+        for (size_t found = matcher_->findFrom(scratch_, 0); found != std::string_view::npos;
+             found = matcher_->findFrom(scratch_, found + length)) {
+            const ByteOffset match = at + found;
+            if (match >= limit) break;
+            const auto known = std::lower_bound(longStarts_.begin(), longStarts_.end(), match);
+            if (known != longStarts_.end() && *known == match) {
+                // From here on, both scans are one.
+                fresh.insert(fresh.end(), known, longStarts_.end());
+                longStarts_.swap(fresh);
+                return;
+            }
+            fresh.push_back(match);
+            next = std::max(next, match + length);
+        }
+        at = next;
+    }
+    longStarts_.swap(fresh);
+    // The last match found anew may reach past where the scan had come.
+    if (!longStarts_.empty()) longScanFrom_ = std::max(longScanFrom_, longStarts_.back() + length);
 }
 
 bool HistorySearch::scanned(const HistoryStore& store) const {

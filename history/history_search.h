@@ -119,6 +119,10 @@ private:
     bool scanLongLine(const HistoryStore& store, LineNumber line, ByteOffset textEnd, size_t maxBytes,
                       std::chrono::steady_clock::time_point deadline);
     void forgetOpenLine();
+    // The ring has cut the long line's front at start: its matches become those a scan from
+    // the new start finds (which keeps no match apart from where it started), found anew until
+    // they meet the ones found before.
+    void followCutFront(const HistoryStore& store, ByteOffset start);
     // Of the matching lines (the open one last): how many matches it holds.
     uint64_t matchesOf(size_t index) const;
     uint64_t matchesBefore(size_t index) const;
@@ -142,6 +146,7 @@ private:
     bool longLine_ = false;
     std::deque<ByteOffset> longStarts_;  // where its matches start
     ByteOffset longScanFrom_ = 0;        // where the next match may start
+    ByteOffset longStart_ = 0;           // where the line started when last scanned
     std::optional<MatchPosition> current_;
     std::string scratch_;
     ShownText shownText_;

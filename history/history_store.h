@@ -92,7 +92,7 @@ public:
     ByteOffset firstOffset() const { return ring_.begin(); }
     ByteOffset endOffset() const { return ring_.end(); }
     // The received offset at the newest connect marker (0 when there is none since the
-    // clear): where the hex view of the specified panel starts.
+    // clear): where the history panel's hex view starts.
     ByteOffset connectOffset() const { return connectOffset_; }
     // Appends the kept received bytes of [from, to) to into.
     void readReceived(ByteOffset from, ByteOffset to, std::string& into) const;

@@ -83,8 +83,12 @@ RowCounter rowCounter(const Frame& frame) {
         // row without measuring.
         const std::string_view bytes = store.lineView(line, scratch);
         const bool fits = static_cast<float>(bytes.size()) * widest <= width;
-        const bool breaks = text.crStartsLine && lineWithoutBreak(bytes).find('\r') != std::string_view::npos;
+        const std::string_view shown = lineWithoutBreak(bytes);
+        const bool breaks = text.crStartsLine && shown.find('\r') != std::string_view::npos;
         if (fits && !breaks && bytes.find('\t') == std::string_view::npos) return 1;
+        // Printable ASCII is shown as it is: no copy to measure.
+        const bool plain = std::all_of(shown.begin(), shown.end(), [](char c) { return c >= 0x20 && c < 0x7f; });
+        if (plain && store.line(line).kind == history::LineKind::Received) return wrapRowCount(*font, size, shown, width);
         return wrapRowCount(*font, size, viewLineText(store, line, text), width);
     };
 }

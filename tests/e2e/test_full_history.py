@@ -62,7 +62,7 @@ class FullHistoryTest(AdapterTestCase):
         def changed():
             copied[0] = self.clipboard()
             return NUMBERED.match(copied[0] + b" numbered line") is not None
-        self.session.wait_until(changed, lambda: f"a number copied from {x}, {y}, last {copied[0]!r}")
+        self.session.wait_until(changed, lambda: f"a number copied from {x}, {y}, last {copied[0][:80]!r}")
         return copied[0]
 
     def current_match_row(self, below):
@@ -86,7 +86,8 @@ class FullHistoryTest(AdapterTestCase):
 
         self.session.move(*layout.NEUTRAL)
         self.session.tap("ctrl+Home")
-        self.assertEqual(self.word_at(NUMBER_X, row_middle(0)), b"00001")
+        # The connect's marker, then the first line.
+        self.assertEqual(self.word_at(NUMBER_X, row_middle(1)), b"00001")
         self.session.tap("ctrl+End")
         self.assertEqual(self.word_at(NUMBER_X, row_middle(ROWS_IN_SIGHT - 1)), b"%05d" % LINES)
         self.session.screenshot(os.path.join(ARTIFACTS, "full_history_end.png"))

@@ -12,7 +12,6 @@
 #include "gui/views/view_position.h"
 #include "gui/window/capture_controls.h"
 #include "history_menu_fixture.h"
-#include "time_zone.h"
 
 namespace {
 
@@ -155,19 +154,6 @@ TEST_F(FullHistoryWindow, ADragSelectsCtrlCCopiesItAndCtrlASelectsAll) {
     choose("Copy history");
     EXPECT_EQ(clipboard, "\xe2\x94\x80\xe2\x94\x80 connected to COM1 at 9600 \xe2\x94\x80\xe2\x94\x80\n"
                          "line 1\nline 2\nline 3\nline 4\nline 5\n");
-}
-
-TEST_F(FullHistoryWindow, ShowTimestampsPutsEachLinesArrivalBeforeIt) {
-    test_support::InTimeZone zone("UTC0");
-    choose("Full history");
-    receive("first\nsec", 1234);
-    receive("ond\n", 61005);
-    choose("Show timestamps");
-    gui.frames(2);
-    const std::vector<std::string> rows = historyRows();
-    ASSERT_GE(rows.size(), 2u);
-    EXPECT_EQ(rows[rows.size() - 2], "12:00:01.234first");
-    EXPECT_EQ(rows.back(), "12:00:01.234second") << "a line has the time of its first byte";
 }
 
 TEST_F(FullHistoryWindow, ViewAsHexShowsTheWholeStoreAsTheDumpWithItsOffsets) {

@@ -43,6 +43,20 @@ TEST_F(HistoryMenu, ShowTimestampsPutsEachLinesArrivalBeforeItInTheViewAndTheCop
     EXPECT_EQ(console.out() + console.err(), "");
 }
 
+TEST_F(HistoryMenu, InTheFullHistoryViewEachLineStandsAfterItsArrival) {
+    test_support::InTimeZone zone("UTC0");
+    connectLink();
+    choose("Full history");
+    receive("first\nsec", 1234);
+    receive("ond\n", 61005);
+    choose("Show timestamps");
+    gui.frames(2);
+    const std::vector<std::string> rows = historyRows();
+    ASSERT_GE(rows.size(), 2u);
+    EXPECT_EQ(rows[rows.size() - 2], "12:00:01.234first");
+    EXPECT_EQ(rows.back(), "12:00:01.234second") << "a line has the time of its first byte";
+}
+
 TEST_F(HistoryMenu, InTheHexViewEachRowStartsWithItsFirstBytesArrival) {
     test_support::InTimeZone zone("UTC0");
     connectLink();

@@ -146,7 +146,7 @@ TEST_F(ReceiveStep, TheStoreKeepsTheBytesWithTheLinksMarkersBetweenThem) {
                                         "marker: \u2500\u2500 disconnected from COM1 \u2500\u2500",
                                         "marker: \u2500\u2500 connected to COM1 at 115200 \u2500\u2500",
                                         " again\n"}));
-    // The specified history holds the bytes alone, as before.
+    // The history text holds the bytes alone, as before.
     EXPECT_EQ(historyOf(state), kLoaded + "boot again\n");
     std::string received;
     state.historyStore.readReceived(0, state.historyStore.endOffset(), received);

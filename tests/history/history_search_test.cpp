@@ -310,28 +310,32 @@ TEST(HistorySearch, PlainTextInRunsAgreesWithLineByLine) {
 // it is alone over the capacity; what is counted as it grows is what a count from scratch finds.
 TEST(HistorySearch, AnOpenLineThatNeverEndsIsCountedAsItGrows) {
     std::mt19937 random(7);
-    HistoryStore store(3000, 64);
-    HistorySearch growing;
-    growing.setQuery(exact("abab"));
-    for (int step = 0; step < 400; ++step) {
-        std::string read(random() % 40, 'a');
-        for (char& byte : read) byte = "abx"[random() % 3];
-        store.appendReceived(read, at(step));
-        ASSERT_TRUE(growing.step(store));
-        HistorySearch fresh;
-        fresh.setQuery(regex("abab", true));
-        fresh.step(store);
-        ASSERT_EQ(growing.matchCount(), fresh.matchCount()) << "step " << step;
+    // The second pattern overlaps itself everywhere in its text, so that every cut of the
+    // line's front may shift where its matches fall.
+    for (const auto& [pattern, alphabet] : {std::pair<std::string, std::string>{"abab", "abx"}, {"aaa", "a"}}) {
+        HistoryStore store(3000, 64);
+        HistorySearch growing;
+        growing.setQuery(exact(pattern));
+        const auto countAfresh = [&] {
+            HistorySearch fresh;
+            fresh.setQuery(regex(pattern, true));
+            fresh.step(store);
+            return fresh.matchCount();
+        };
+        for (int step = 0; step < 400; ++step) {
+            std::string read(random() % 40, 'a');
+            for (char& byte : read) byte = alphabet[random() % alphabet.size()];
+            store.appendReceived(read, at(step));
+            ASSERT_TRUE(growing.step(store));
+            ASSERT_EQ(growing.matchCount(), countAfresh()) << pattern << ", step " << step;
+        }
+        EXPECT_EQ(store.lineCount(), 1u);
+        EXPECT_GT(store.firstOffset(), 0u) << "the ring has cut the line";
+        store.appendReceived(pattern + "\n", at(400));
+        growing.step(store);
+        EXPECT_EQ(growing.matchCount(), countAfresh()) << pattern;
+        EXPECT_EQ(growing.matchingLineCount(), 1u);
     }
-    EXPECT_EQ(store.lineCount(), 1u);
-    EXPECT_GT(store.firstOffset(), 0u) << "the ring has cut the line";
-    store.appendReceived("abab\n", at(400));
-    HistorySearch fresh;
-    fresh.setQuery(regex("abab", true));
-    fresh.step(store);
-    growing.step(store);
-    EXPECT_EQ(growing.matchCount(), fresh.matchCount());
-    EXPECT_EQ(growing.matchingLineCount(), 1u);
 }
 
 }  // namespace
