@@ -3,7 +3,7 @@ the panel, its items chosen by where they stand below the pointer.
 
 The menu opens at the pointer with the popup padding (8 px) above its first item; items
 are a line (26 px) and the item spacing (4 px) apart, and each separator (after the third
-and after the sixth) adds its 1 px and a spacing more.
+and after the eighth) adds its 1 px and a spacing more.
 """
 
 import subprocess
@@ -12,9 +12,9 @@ from testkit import layout
 from testkit import screen_text
 from testkit.monitor_session import WAIT_SECONDS
 
-ITEMS = ["Copy history", "Save history", "logging", "Full history", "Show timestamps", "View as hex", "DTR", "RTS",
-         "Reset device"]
-SEPARATORS_AFTER = (3, 6)
+ITEMS = ["Copy history", "Save history", "logging", "Full history", "Show timestamps", "View as hex", "Colours",
+         "CR starts a line", "DTR", "RTS", "Reset device"]
+SEPARATORS_AFTER = (3, 8)
 SEPARATOR_HEIGHT = 1 + 4
 
 
@@ -25,7 +25,11 @@ def item_offset(item):
     return 8 + layout.ROW_PITCH * row + below_separators + layout.LINE_HEIGHT // 2
 
 
-def choose(session, item, at=layout.NEUTRAL):
+# High enough in the panel that the whole menu opens below the pointer.
+MENU_AT = (640, 300)
+
+
+def choose(session, item, at=MENU_AT):
     """Opens the menu at the point at, chooses item, and waits until the menu has closed."""
     x, y = at
     session.right_click(x, y)
