@@ -73,11 +73,7 @@ class TerminalTextTest(AdapterTestCase):
         self.assertFalse(any(is_red(pixel) for line in self.row_pixels(1) for pixel in line))
         copied = history_menu.copied_history(self.session) or b""
         self.assertIn(COLOURED.replace(b"\r\n", b"\n"), copied, "Copy keeps the bytes as received")
-        self.assertEqual(self.session.close(), 0)
-        self.session.stdout.finish()
-        self.session.stderr.finish()
-        self.session.process.stdout.close()
-        self.session.process.stderr.close()
+        self.assertEqual(self.session.close_and_drain(), 0)
 
 
 if __name__ == "__main__":
