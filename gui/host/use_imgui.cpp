@@ -6,16 +6,26 @@
 
 #include "gui/host/key_chords.h"
 #include "gui/host/quad_alignment.h"
+#include "gui/widgets/layout_scale.h"
 
 bool UseImGUI::Init(GLFWwindow* window, const char* glslVersion) {
     IMGUI_CHECKVERSION();
     const bool platformReady = ImGui_ImplGlfw_InitForOpenGL(window, true);
     const bool rendererReady = ImGui_ImplOpenGL3_Init(glslVersion);
     ImGui::StyleColorsDark();
+    useGlyphFallback(&glyphs_);
     return platformReady && rendererReady;
 }
 
+void UseImGUI::loadMissingGlyphs() {
+    ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+    if (atlas.Fonts.empty() || !atlas.IsBuilt()) return;
+    if (!glyphs_.noteArrived(state_.historyStore, *atlas.Fonts[0])) return;
+    if (glyphs_.takeWaiting()) rebuildFont();
+}
+
 void UseImGUI::NewFrame() {
+    loadMissingGlyphs();
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplGlfw_NewFrame();
     newFrameWithWholeKeyChords();
@@ -38,6 +48,7 @@ void UseImGUI::Render() {
 }
 
 void UseImGUI::Shutdown() {
+    useGlyphFallback(nullptr);
     ImGui_ImplGlfw_Shutdown();
     ImGui_ImplOpenGL3_Shutdown();
     ImGui::DestroyContext();

@@ -4,6 +4,7 @@
 // The entry creates the GUI context before Init; Shutdown destroys it.
 #pragma once
 
+#include "gui/host/glyph_fallback.h"
 #include "gui/window/monitor_state.h"
 
 struct GLFWwindow;
@@ -25,5 +26,9 @@ public:
     void Shutdown();
 
 private:
+    // Glyphs the font lacks, loaded between frames when text needing them arrives.
+    void loadMissingGlyphs();
+
     MonitorState& state_;
+    GlyphFallback glyphs_;
 };

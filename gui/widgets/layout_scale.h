@@ -18,3 +18,9 @@ void useLayoutScale(float scale);
 // useLayoutScale in a running program: the renderer also uploads the new font before the
 // next frame.
 void changeLayoutScale(float scale);
+
+class GlyphFallback;
+// The glyphs the built-in font lacks go into every atlas built from now on (null: none).
+void useGlyphFallback(GlyphFallback* fallback);
+// Between frames: the atlas built anew at the current scale and uploaded again.
+void rebuildFont();
