@@ -1,6 +1,7 @@
 """Text as devices write it, in the real program's full-history view, end to end on the
 pty adapter: an ESP-IDF red error line and a green line drawn in their colours without
-the escape text, and with "Colours" off the escapes shown.
+the escape text, and with "Colours" off the escapes shown; a Cyrillic and a CJK line drawn
+with their glyphs, not '?', in the full-history view and in the specified panel.
 """
 
 import os
@@ -18,6 +19,9 @@ ARTIFACTS = os.environ.get("TEST_ARTIFACT_DIR", os.getcwd())
 CONNECTED = b"useSerial:: Successfully connected to COM1"
 RED_TEXT = b"E (312) wifi: connect failed"
 GREEN_TEXT = b"I (318) boot: all fine"
+CYRILLIC = "Привет, мир".encode()
+CJK = "中文日本語".encode()
+QUESTION_MARKS = b"??????"
 COLOURED = b"\x1b[0;31m" + RED_TEXT + b"\x1b[0m\r\n\x1b[0;32m" + GREEN_TEXT + b"\x1b[0m\r\n"
 
 
@@ -73,6 +77,37 @@ class TerminalTextTest(AdapterTestCase):
         self.assertFalse(any(is_red(pixel) for line in self.row_pixels(1) for pixel in line))
         copied = history_menu.copied_history(self.session) or b""
         self.assertIn(COLOURED.replace(b"\r\n", b"\n"), copied, "Copy keeps the bytes as received")
+        self.assertEqual(self.session.close_and_drain(), 0)
+
+    def cells(self, row, count):
+        """The ink of the row's first count character cells, each as a tuple of rows of booleans."""
+        pixels = self.row_pixels(row)
+        return [tuple(tuple(max(pixel) > 110 for pixel in line[cell * layout.CHAR_WIDTH:(cell + 1) * layout.CHAR_WIDTH])
+                      for line in pixels) for cell in range(count)]
+
+    def check_scripts(self, first_row, view):
+        """Rows first_row.. hold the '?' line, the Cyrillic line and the CJK line."""
+        question = self.cells(first_row, 1)[0]
+        self.assertTrue(any(any(line) for line in question), f"{view}: the question marks drawn")
+        cyrillic = self.cells(first_row + 1, len(CYRILLIC.decode()))
+        self.assertTrue(all(any(any(line) for line in cell) for cell in cyrillic[:6]), f"{view}: every Cyrillic letter inked")
+        self.assertNotIn(question, cyrillic, f"{view}: no Cyrillic letter drawn as '?'")
+        # Five wide characters take ten columns.
+        self.assertGreaterEqual(self.columns(first_row + 2, lambda pixel: max(pixel) > 110), 9,
+                                f"{view}: the CJK line two columns a character")
+        self.assertNotIn(question, self.cells(first_row + 2, 10), f"{view}: no CJK character drawn as '?'")
+
+    def test_every_script_is_drawn_with_its_glyphs_in_both_views(self):
+        self.adapter.send_all(QUESTION_MARKS + b"\n" + CYRILLIC + b"\n" + CJK + b"\n")
+        self.session.wait_until(lambda: self.columns(3, lambda pixel: max(pixel) > 110) >= 9, "the CJK line")
+        time.sleep(0.5)
+        self.session.screenshot(os.path.join(ARTIFACTS, "terminal_text_scripts_full.png"))
+        self.check_scripts(1, "the full-history view")
+        history_menu.choose(self.session, "Full history")
+        time.sleep(0.5)
+        self.session.screenshot(os.path.join(ARTIFACTS, "terminal_text_scripts_panel.png"))
+        # The specified panel: the loaded line, then the three lines.
+        self.check_scripts(1, "the specified panel")
         self.assertEqual(self.session.close_and_drain(), 0)
 
 
