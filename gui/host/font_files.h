@@ -3,6 +3,8 @@
 // (Consolas, Segoe UI, MS Gothic, Malgun Gothic, SimSun), which the atlas then tries in turn.
 #pragma once
 
+#include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,17 @@ struct FontFile {
     int index = 0;  // the face in a collection (.ttc)
     bool operator==(const FontFile& other) const { return path == other.path && index == other.index; }
 };
+
+// A font file's bytes, read only: mapped where the system can (the page cache then holds
+// them, and only the parts the atlas reads are read), else read whole.
+class FontBytes {
+public:
+    virtual ~FontBytes() = default;
+    const char* data = nullptr;
+    size_t size = 0;
+};
+// Null when the file cannot be read.
+std::unique_ptr<FontBytes> readFontFile(const std::string& path);
 
 class FontFiles {
 public:

@@ -1,4 +1,8 @@
+#include <fcntl.h>
 #include <fontconfig/fontconfig.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "gui/host/font_files.h"
 
@@ -50,4 +54,32 @@ std::vector<FontFile> FontFiles::filesFor(char32_t codePoint) {
     FcCharSetDestroy(wanted);
     FcPatternDestroy(pattern);
     return files;
+}
+
+namespace {
+
+class MappedFont : public FontBytes {
+public:
+    ~MappedFont() override {
+        if (data) munmap(const_cast<char*>(data), size);
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<FontBytes> readFontFile(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat info {};
+    auto mapped = std::make_unique<MappedFont>();
+    if (fstat(fd, &info) == 0 && info.st_size > 0) {
+        void* at = mmap(nullptr, static_cast<size_t>(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+        if (at != MAP_FAILED) {
+            mapped->data = static_cast<const char*>(at);
+            mapped->size = static_cast<size_t>(info.st_size);
+        }
+    }
+    close(fd);
+    if (!mapped->data) return nullptr;
+    return mapped;
 }

@@ -1,5 +1,6 @@
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 
 #include "gui/host/font_files.h"
 
@@ -18,3 +19,23 @@ FontFiles::FontFiles() : impl_(new Impl) {
 FontFiles::~FontFiles() { delete impl_; }
 
 std::vector<FontFile> FontFiles::filesFor(char32_t /*codePoint*/) { return impl_->present; }
+
+namespace {
+
+class ReadFont : public FontBytes {
+public:
+    std::vector<char> bytes;
+};
+
+}  // namespace
+
+std::unique_ptr<FontBytes> readFontFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return nullptr;
+    auto font = std::make_unique<ReadFont>();
+    font->bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (font->bytes.empty()) return nullptr;
+    font->data = font->bytes.data();
+    font->size = font->bytes.size();
+    return font;
+}

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 
 #include "text/utf8_text.h"
 
@@ -98,12 +96,10 @@ GlyphFallback::LoadedFile* GlyphFallback::open(const FontFile& file) {
     for (const auto& loaded : loaded_) {
         if (loaded->file == file) return loaded.get();
     }
-    std::ifstream in(file.path, std::ios::binary);
-    if (!in) return nullptr;
     auto loaded = std::make_unique<LoadedFile>();
     loaded->file = file;
-    loaded->data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (loaded->data.empty()) return nullptr;
+    loaded->bytes = readFontFile(file.path);
+    if (!loaded->bytes) return nullptr;
     loaded_.push_back(std::move(loaded));
     return loaded_.back().get();
 }
@@ -156,14 +152,15 @@ void GlyphFallback::addTo(ImFontAtlas& atlas, float sizePixels, float density) {
             config.OversampleH = 1;
             config.OversampleV = 1;
             config.GlyphMinAdvanceX = config.GlyphMaxAdvanceX = column * (isWideSet ? 2 : 1);
-            atlas.AddFontFromMemoryTTF(file->data.data(), static_cast<int>(file->data.size()), sizePixels, &config,
-                                       ranges.data());
+            // Read only: the atlas does not own the bytes and never writes them.
+            atlas.AddFontFromMemoryTTF(const_cast<char*>(file->bytes->data), static_cast<int>(file->bytes->size),
+                                       sizePixels, &config, ranges.data());
         }
     }
 }
 
 size_t GlyphFallback::fileBytes() const {
     size_t bytes = 0;
-    for (const auto& file : loaded_) bytes += file->data.size();
+    for (const auto& file : loaded_) bytes += file->bytes->size;
     return bytes;
 }

@@ -35,13 +35,13 @@ public:
     void addTo(ImFontAtlas& atlas, float sizePixels, float density);
 
     size_t glyphCount() const { return lastSeen_.size(); }
-    // The font files' bytes kept for rebuilding.
+    // The font files' bytes kept for rebuilding (mapped, on Linux: in the page cache).
     size_t fileBytes() const;
 
 private:
     struct LoadedFile {
         FontFile file;
-        std::vector<char> data;
+        std::unique_ptr<FontBytes> bytes;
         std::set<ImWchar> glyphs;
         std::vector<ImWchar> narrowRanges, wideRanges;  // for the atlas: pairs, 0-terminated
     };
