@@ -15,6 +15,7 @@
 #include "gui/views/styled_row.h"
 #include "gui/views/view_text.h"
 #include "gui/views/wrapped_rows.h"
+#include "gui/widgets/layout_scale.h"
 #include "gui/window/monitor_window.h"
 #include "serial/arrival_time.h"
 
@@ -280,7 +281,8 @@ ImRect scrollbarBeside(const ImRect& area) {
 
 void syncTextRows(FullHistory& view, const Frame& frame) {
     if (frame.text.colours) view.styles.sync(frame.store);
-    const RowLayout layout{frame.textWidth, frame.fontSize, frame.timestamps, frame.text.colours, frame.text.crStartsLine};
+    const RowLayout layout{frame.textWidth,        frame.fontSize,           frame.timestamps,
+                           frame.text.colours, frame.text.crStartsLine, fontBuilds()};
     const uint64_t arrived = syncRows(view.rows, frame.store, layout, rowCounter(frame));
     if (view.filter.on) {
         noteArrivedBehindFilter(view.filter, arrived);

@@ -13,6 +13,7 @@ constexpr float kBuiltInFontPixels = 13.0f;  // Dear ImGui's built-in font, Prog
 constexpr float kFontScale = 2.0f;           // every text at twice the built-in size
 
 float currentScale = 1.0f;
+uint64_t builds = 0;
 GlyphFallback* glyphFallback = nullptr;
 
 void addFallback(ImGuiIO& io, float size, float density) {
@@ -20,6 +21,7 @@ void addFallback(ImGuiIO& io, float size, float density) {
 }
 
 void useBuiltInFont(ImGuiIO& io, float scale) {
+    ++builds;
     io.Fonts->Clear();
     if (scale == 1.0f) {
         ImFont* font = io.Fonts->AddFontDefault();
@@ -63,6 +65,8 @@ void useLayoutScale(float scale) {
     ImGui::GetStyle() = style;
     currentScale = scale;
 }
+
+uint64_t fontBuilds() { return builds; }
 
 void useGlyphFallback(GlyphFallback* fallback) { glyphFallback = fallback; }
 

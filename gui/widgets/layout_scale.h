@@ -5,6 +5,8 @@
 
 #include <imgui.h>
 
+#include <cstdint>
+
 float layoutScale();
 float scaled(float sizeAtScale1);
 ImVec2 scaled(ImVec2 sizeAtScale1);
@@ -24,3 +26,5 @@ class GlyphFallback;
 void useGlyphFallback(GlyphFallback* fallback);
 // Between frames: the atlas built anew at the current scale and uploaded again.
 void rebuildFont();
+// Grows with every build of the font: text measured before may measure otherwise now.
+uint64_t fontBuilds();
