@@ -2,6 +2,7 @@
 
 #include <GLFW/glfw3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 
@@ -66,10 +67,11 @@ void followIconified(const FrameLoopSetup& setup, bool& iconified) {
 
 // Dear ImGui goes on by time while input is held (repeat, drags) and hands queued input
 // to the next frames; the text cursor blinks.
-void noteWhatTheFrameLeft(FrameSchedule& schedule, double drawnAt) {
+void noteWhatTheFrameLeft(FrameSchedule& schedule, double drawnAt, const UseImGUI& gui) {
     schedule.frameDrawn(drawnAt);
     if (inputHeldDown() || inputStillQueued()) schedule.noteHeldInput();
-    schedule.noteTimedChange(drawnAt + secondsUntilCursorBlinks());
+    // The blink, or glyphs that wait to be loaded.
+    schedule.noteTimedChange(drawnAt + std::min(secondsUntilCursorBlinks(), gui.secondsUntilGlyphsLoad()));
 }
 
 void drawFrame(const FrameLoopSetup& setup) {
@@ -104,6 +106,6 @@ void runFrameLoop(const FrameLoopSetup& setup) {
         const double now = glfwGetTime();
         if (iconified || !schedule.frameDue(now)) continue;
         drawFrame(setup);
-        noteWhatTheFrameLeft(schedule, now);
+        noteWhatTheFrameLeft(schedule, now, *setup.gui);
     }
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "text/utf8_text.h"
+
 namespace history {
 
 namespace {
@@ -14,6 +16,26 @@ std::string_view matchedText(const HistoryStore& store, LineNumber line, std::st
     if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
     if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
     return text;
+}
+
+// Whether lines (LF included) are shown as their bytes by any view: printable text in
+// well-formed UTF-8, each line ending in LF or CR LF.
+bool shownAsTheyAre(std::string_view lines) {
+    for (size_t at = 0; at < lines.size();) {
+        const unsigned char byte = static_cast<unsigned char>(lines[at]);
+        if (byte >= 0x20 && byte < 0x7f) {
+            ++at;
+        } else if (byte == '\n' || (byte == '\r' && at + 1 < lines.size() && lines[at + 1] == '\n')) {
+            ++at;
+        } else if (byte >= 0x80) {
+            const size_t length = utf8SequenceLength(lines.data() + at, lines.size() - at);
+            if (length == 0) return false;
+            at += length;
+        } else {
+            return false;
+        }
+    }
+    return true;
 }
 
 // Where a closed received line's text ends: before its LF or CR LF.
@@ -85,6 +107,7 @@ void HistorySearch::setShownText(ShownText shownText) {
 }
 
 void HistorySearch::restart() {
+    ++restarts_;
     lines_.clear();
     counted_ = 0;
     droppedMatches_ = 0;
@@ -150,13 +173,15 @@ bool HistorySearch::step(const HistoryStore& store, const SearchBudget& budget) 
             if (std::chrono::steady_clock::now() - started >= budget.maxTime) return false;
         }
         const size_t left = bytes < budget.maxBytes ? budget.maxBytes - bytes : 0;
-        if (info.kind == LineKind::Received && byRuns()) {
+        if (info.kind == LineKind::Received && matcher_->runLength() > 0) {
             const size_t run = countRun(store, left);
             if (run > 0) {
                 bytes += run;
                 sinceClock += run;
                 continue;
             }
+        }
+        if (info.kind == LineKind::Received && byRuns()) {
             if (!scanLongLine(store, nextLine_, textEnd(store, info), left, started + budget.maxTime)) return false;
             commitLine(nextLine_, longStarts_.size());
             bytes += info.length;
@@ -204,6 +229,8 @@ size_t HistorySearch::countRun(const HistoryStore& store, size_t maxBytes) {
     if (runEnd <= nextLine_ + 1) return 0;
     const ByteOffset runEndOffset = runEnd < store.endLine() ? store.lineStart(runEnd) : store.endOffset();
     const std::string_view text = span.substr(0, static_cast<size_t>(runEndOffset - from));
+    // Lines a view shows otherwise than their bytes are counted one by one.
+    if (shownText_ && !shownAsTheyAre(text)) return 0;
     const size_t length = matcher_->runLength();
 
     // Each match goes to the line that holds it, unless it runs on past that line's end

@@ -60,12 +60,16 @@ public:
     bool setQuery(const SearchQuery& query);
     const SearchQuery& query() const { return query_; }
     bool valid() const;
+    // Grows each time counting starts over (a new query, reset(), setShownText()).
+    uint64_t restarts() const { return restarts_; }
     const std::string& error() const;
     // Matches nothing until the next setQuery.
     void reset();
     // What a view shows of a received line's text (its bytes without the line break),
     // when that is not the bytes themselves: matches are then looked for in what it
-    // writes to shown, one line at a time, and lie in it. Null: the bytes. Counts anew.
+    // writes to shown, one line at a time, and lie in it. Printable text in well-formed
+    // UTF-8 must be shown as it is: lines of nothing else are still looked through many at
+    // once. Null: the bytes. Counts anew.
     using ShownText = std::function<void(std::string_view bytes, std::string& shown)>;
     void setShownText(ShownText shownText);
 
@@ -150,6 +154,7 @@ private:
     std::optional<MatchPosition> current_;
     std::string scratch_;
     ShownText shownText_;
+    uint64_t restarts_ = 0;
     mutable std::string shown_;  // a line's shown text while it is counted
 };
 

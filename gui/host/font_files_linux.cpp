@@ -23,6 +23,8 @@ FontFiles::~FontFiles() {
     for (const Impl::Known& known : impl_->known) FcCharSetDestroy(known.characters);
     if (impl_->config) FcConfigDestroy(impl_->config);
     delete impl_;
+    // Nothing else in the program uses fontconfig.
+    FcFini();
 }
 
 std::vector<FontFile> FontFiles::filesFor(char32_t codePoint) {

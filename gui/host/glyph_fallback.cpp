@@ -36,7 +36,8 @@ bool isWide(uint32_t c) {
            (c >= 0xff00 && c <= 0xff60) || (c >= 0xffe0 && c <= 0xffe6);
 }
 
-GlyphFallback::GlyphFallback() : files_(std::make_unique<FontFiles>()) {}
+GlyphFallback::GlyphFallback() = default;
+GlyphFallback::~GlyphFallback() = default;
 
 void GlyphFallback::noteCodePoint(uint32_t codePoint, const ImFont& font) {
     // The atlas holds 16-bit code points only.
@@ -104,9 +105,13 @@ GlyphFallback::LoadedFile* GlyphFallback::open(const FontFile& file) {
     return loaded_.back().get();
 }
 
-bool GlyphFallback::takeWaiting() {
+bool GlyphFallback::takeWaiting(std::chrono::steady_clock::time_point deadline) {
+    if (!files_) files_ = std::make_unique<FontFiles>();
     bool added = false;
-    for (const ImWchar c : waiting_) {
+    bool first = true;
+    for (auto next = waiting_.begin(); next != waiting_.end(); next = waiting_.erase(next), first = false) {
+        if (!first && std::chrono::steady_clock::now() >= deadline) break;
+        const ImWchar c = *next;
         const std::vector<FontFile> candidates = files_->filesFor(c);
         bool found = false;
         for (const FontFile& candidate : candidates) {
@@ -122,7 +127,6 @@ bool GlyphFallback::takeWaiting() {
             missing_.insert(c);
         }
     }
-    waiting_.clear();
     while (lastSeen_.size() > kMaxGlyphs) dropOldest();
     return added;
 }

@@ -3,11 +3,13 @@
 // between frames (never inside one) from a font file that has them, merged into the
 // built-in font at its size, one column wide or two for East Asian wide characters. The
 // atlas stays bounded: past kMaxGlyphs, the glyphs not seen for longest go. A code point
-// that no font has is left to the font's fallback, a box.
+// that no font has is left to the font's fallback, a box. The system's fonts are asked only
+// once such text arrives.
 #pragma once
 
 #include <imgui.h>
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -23,13 +25,15 @@ public:
     static constexpr size_t kMaxGlyphs = 8192;
 
     GlyphFallback();
+    ~GlyphFallback();
     // Looks at the received bytes that arrived since the last call; true when glyphs wait.
     bool noteArrived(const history::HistoryStore& store, const ImFont& font);
     // Looks at text (UTF-8).
     void noteText(const char* text, size_t length, const ImFont& font);
     bool waiting() const { return !waiting_.empty(); }
-    // Finds the files of the waiting glyphs; true when the atlas must be built anew.
-    bool takeWaiting();
+    // Finds the files of the waiting glyphs, until deadline (at least one each call); true
+    // when the atlas must be built anew.
+    bool takeWaiting(std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max());
     // While the atlas is built: the fonts that supply the glyphs, merged into the font just
     // added, which is sizePixels high and drawn at density times that.
     void addTo(ImFontAtlas& atlas, float sizePixels, float density);

@@ -1,6 +1,9 @@
 #include "gui/host/use_imgui.h"
 
 #include <imgui.h>
+
+#include <algorithm>
+#include <limits>
 #include <backends/imgui_impl_glfw.h>
 #include <backends/imgui_impl_opengl3.h>
 
@@ -17,11 +20,34 @@ bool UseImGUI::Init(GLFWwindow* window, const char* glslVersion) {
     return platformReady && rendererReady;
 }
 
+namespace {
+
+// Looking for glyphs takes at most this of a frame; and the atlas, whose build takes longer
+// the more glyphs it holds, is built anew at most this often, so that a device sending
+// binary noise (thousands of code points) holds up no more than a part of the frames.
+constexpr auto kGlyphLookupTime = std::chrono::milliseconds(4);
+constexpr auto kFontBuildPeriod = std::chrono::seconds(1);
+
+}  // namespace
+
 void UseImGUI::loadMissingGlyphs() {
     ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
     if (atlas.Fonts.empty() || !atlas.IsBuilt()) return;
-    if (!glyphs_.noteArrived(state_.historyStore, *atlas.Fonts[0])) return;
-    if (glyphs_.takeWaiting()) rebuildFont();
+    const auto now = std::chrono::steady_clock::now();
+    if (glyphs_.noteArrived(state_.historyStore, *atlas.Fonts[0]) && glyphs_.takeWaiting(now + kGlyphLookupTime)) {
+        fontStale_ = true;
+    }
+    if (!fontStale_ || now - lastFontBuild_ < kFontBuildPeriod) return;
+    rebuildFont();
+    fontStale_ = false;
+    lastFontBuild_ = now;
+}
+
+double UseImGUI::secondsUntilGlyphsLoad() const {
+    if (glyphs_.waiting()) return 0.0;
+    if (!fontStale_) return std::numeric_limits<double>::infinity();
+    const auto due = lastFontBuild_ + kFontBuildPeriod - std::chrono::steady_clock::now();
+    return std::max(0.0, std::chrono::duration<double>(due).count());
 }
 
 void UseImGUI::NewFrame() {

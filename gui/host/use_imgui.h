@@ -23,6 +23,9 @@ public:
     // the frame that draws it.
     void BuildFrame();
     void Render();
+    // Seconds until a frame is due to load glyphs that wait (infinity when none wait): the
+    // loop must draw one then though nothing else changes.
+    double secondsUntilGlyphsLoad() const;
     void Shutdown();
 
 private:
@@ -31,4 +34,6 @@ private:
 
     MonitorState& state_;
     GlyphFallback glyphs_;
+    bool fontStale_ = false;  // glyphs found wait for the atlas to be built anew
+    std::chrono::steady_clock::time_point lastFontBuild_;
 };

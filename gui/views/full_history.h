@@ -34,6 +34,7 @@ struct FullHistory {
     history::HistorySearch search;
     FilterRows filterRows;
     uint64_t filterCountings = 0;  // rows.countings when the filter's rows were taken
+    uint64_t filterSearch = 0;     // and search.restarts()
     ViewFilter filter;
 
     // The hex dump: rows of 16 bytes numbered by offset / 16

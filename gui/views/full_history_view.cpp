@@ -289,9 +289,11 @@ void syncTextRows(FullHistory& view, const Frame& frame) {
     } else {
         noteArrived(view.position, arrived);
     }
-    if (view.filterCountings != view.rows.countings) {
+    // Counted anew, or a search started over: the filter's lines are taken anew.
+    if (view.filterCountings != view.rows.countings || view.filterSearch != view.search.restarts()) {
         restartFilterRows(view.filterRows);
         view.filterCountings = view.rows.countings;
+        view.filterSearch = view.search.restarts();
     }
     const uint64_t matched = syncFilterRows(view.filterRows, view.search, view.rows, frame.store);
     if (view.filter.on) noteArrived(view.position, matched);

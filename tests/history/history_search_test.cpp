@@ -342,24 +342,24 @@ TEST(HistorySearch, AnOpenLineThatNeverEndsIsCountedAsItGrows) {
 
 namespace {
 
-// What a view might show: the bytes with every '#' left out.
-void withoutHashes(std::string_view bytes, std::string& shown) {
+// What a view might show: the bytes with every control byte SOH left out.
+void withoutSoh(std::string_view bytes, std::string& shown) {
     for (const char c : bytes) {
-        if (c != '#') shown += c;
+        if (c != '\x01') shown += c;
     }
 }
 
 TEST(HistorySearch, MatchesTheShownTextWhenTheViewSaysWhatItShows) {
     for (const SearchQuery& query : {plain("error here"), regex("error h.re")}) {
         HistoryStore store;
-        store.appendReceived("er#ror here\nerror here\n", at(1));
-        store.appendMarker(history::MarkerKind::Disconnected, "# error here #", at(2));
+        store.appendReceived("er\x01ror here\nerror here\n", at(1));
+        store.appendMarker(history::MarkerKind::Disconnected, "\x01 error here \x01", at(2));
         store.appendReceived("no\nerr", at(3));
         HistorySearch search;
         search.setQuery(query);
         search.step(store);
         EXPECT_EQ(search.matchCount(), 2u) << "in the bytes: one received line and the marker";
-        search.setShownText(withoutHashes);
+        search.setShownText(withoutSoh);
         search.step(store);
         EXPECT_EQ(search.matchCount(), 3u) << "two received lines as shown, the marker as it is";
         std::vector<Match> matches;
@@ -367,7 +367,7 @@ TEST(HistorySearch, MatchesTheShownTextWhenTheViewSaysWhatItShows) {
         ASSERT_EQ(matches.size(), 1u);
         EXPECT_EQ(matches[0].begin, 0u);
         EXPECT_EQ(matches[0].end, 10u) << "a range of the shown text";
-        store.appendReceived("#or here", at(4));
+        store.appendReceived("\x01or here", at(4));
         search.step(store);
         EXPECT_EQ(search.matchCount(), 4u) << "the open line as shown, as it grows";
         search.setShownText(nullptr);
