@@ -12,6 +12,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "cmake"))
+from testkit import history_menu
 from testkit import x_display
 from testkit import layout
 from testkit.adapter_case import PAST_THE_PURGE, AdapterTestCase
@@ -169,7 +170,7 @@ class DesktopTest(AdapterTestCase):
 
     def copy_history(self, session):
         """Right click in the history, "Copy history", and the clipboard as xclip reads it."""
-        x, y = layout.NEUTRAL
+        x, y = history_menu.MENU_AT
         session.right_click(x, y)
         menu_margin = (x + 4, y + 4)
         session.wait_until(lambda: screen_text.popup_at(session, menu_margin), "the history's menu")
