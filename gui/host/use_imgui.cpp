@@ -15,8 +15,9 @@ bool UseImGUI::Init(GLFWwindow* window, const char* glslVersion) {
     IMGUI_CHECKVERSION();
     const bool platformReady = ImGui_ImplGlfw_InitForOpenGL(window, true);
     const bool rendererReady = ImGui_ImplOpenGL3_Init(glslVersion);
-    ImGui::StyleColorsDark();
     useGlyphFallback(&glyphs_);
+    // The built-in font with the glyphs drawn into its atlas, and the dark style.
+    useLayoutScale(layoutScale());
     return platformReady && rendererReady;
 }
 
