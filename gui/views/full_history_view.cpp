@@ -164,9 +164,15 @@ void drawTextRows(const FullHistory& view, const Frame& frame, uint64_t top) {
     const uint64_t end = std::min(rows.totalRows(), top + frame.rowsInSight);
     ImDrawList* drawList = ImGui::GetWindowDrawList();
     LineRows cache;
-    for (uint64_t row = top; row < end; ++row) {
-        const RowPlace place = rows.placeOf(row);
-        const LineRows& line = lineRows(frame, lineOfEntry(view, place.entry), cache);
+    // One search for the top row; the rows below follow line by line.
+    RowPlace place = top < end ? rows.placeOf(top) : RowPlace();
+    for (uint64_t row = top; row < end; ++row, ++place.rowInEntry) {
+        const LineRows* found = &lineRows(frame, lineOfEntry(view, place.entry), cache);
+        if (place.rowInEntry >= found->rows.size()) {
+            place = RowPlace{place.entry + 1, 0};
+            found = &lineRows(frame, lineOfEntry(view, place.entry), cache);
+        }
+        const LineRows& line = *found;
         if (place.rowInEntry >= line.rows.size()) continue;
         const RowBytes bytes = line.rows[static_cast<size_t>(place.rowInEntry)];
         const float y = frame.area.Min.y + static_cast<float>(row - top) * frame.rowHeight;
