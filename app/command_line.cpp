@@ -85,6 +85,8 @@ std::string helpText(const int32_t* rates, size_t rateCount) {
            "                          everything received, with find (Ctrl+F) and filter\n"
            "  --plot                  start with \"Plot\" on: the numbers in the received lines\n"
            "                          plotted above the history\n"
+           "  --no-color              start with \"Colours\" off: the full-history view shows\n"
+           "                          the escape sequences a device sends instead of colours\n"
            "  --list                  print the present ports, one a line, and exit\n"
            "  --dtr on|off            DTR after the port opens (default on)\n"
            "  --rts on|off            RTS after the port opens (default on)\n"
@@ -204,6 +206,7 @@ CommandLineOutcome parseCommandLine(int argc, const char* const* argv, const int
     app.add_flag("--timestamps", options.timestamps);
     app.add_flag("--full-history", options.fullHistory);
     app.add_flag("--plot", options.plot);
+    app.add_flag("--no-color", options.noColour);
     app.add_flag("--list", options.list);
     app.add_flag("--no-settings", options.noSettings);
     app.set_version_flag("-V,--version", std::string(kProgram) + " " + SERIAL_MONITOR_VERSION);

@@ -18,6 +18,7 @@ struct CommandLine {
     bool timestamps = false;
     bool fullHistory = false;  // the history panel starts as the view of the whole store
     bool plot = false;         // the history area starts split, the plot above the text
+    bool noColour = false;     // the full-history view starts with "Colours" off
     bool list = false;       // print the present ports and exit 0
     bool dtr = true;         // the line states applied right after the open
     bool rts = true;

@@ -2,6 +2,8 @@
 
 #include <GLFW/glfw3.h>
 
+#include <algorithm>
+
 #include "app/content_scale.h"
 #include "app/frame_pacing.h"
 #include "app/frame_schedule.h"
@@ -40,7 +42,9 @@ public:
         glfwSwapBuffers(setup_.window);
     }
     bool inputGoesOn() override { return inputHeldDown() || inputStillQueued(); }
-    double secondsUntilCursorBlinks() override { return ::secondsUntilCursorBlinks(); }
+    double secondsUntilTimedChange() override {
+        return std::min(::secondsUntilCursorBlinks(), setup_.gui->secondsUntilGlyphsLoad());
+    }
 
 private:
     const FrameLoopSetup& setup_;

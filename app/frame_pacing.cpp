@@ -69,7 +69,7 @@ void noteWhatTheFrameLeft(FrameLoopHost& host, FrameSchedule& schedule, ShownSta
     schedule.frameDrawn(drawnAt);
     if (host.inputGoesOn()) schedule.noteHeldInput();
     const double progressAt = sending ? drawnAt + kSendProgressPeriod : FrameSchedule::kNever;
-    schedule.noteTimedChange(std::min(drawnAt + host.secondsUntilCursorBlinks(), progressAt));
+    schedule.noteTimedChange(std::min(drawnAt + host.secondsUntilTimedChange(), progressAt));
     shown.noteChanges(schedule);
 }
 

@@ -30,8 +30,9 @@ public:
     virtual void drawFrame() = 0;
     // After a frame: input held down or still queued, which goes on by time.
     virtual bool inputGoesOn() = 0;
-    // After a frame: seconds until the text cursor blinks; infinity for never.
-    virtual double secondsUntilCursorBlinks() = 0;
+    // After a frame: seconds until the text cursor blinks or glyphs wait to be
+    // loaded; infinity for never.
+    virtual double secondsUntilTimedChange() = 0;
 };
 
 // A stream of text is drawn about thirty times a second: what a viewer can

@@ -57,6 +57,7 @@ void applyStartOptions(MonitorState& state, const CommandLine& options) {
     if (options.plot) setPlot(state.plot, state.historyStore, true);
     state.chosenDtr = options.dtr;
     state.chosenRts = options.rts;
+    if (options.noColour) state.fullHistory.text.colours = false;
     state.startPort = options.port;
     state.startBaud = options.baud;
 }

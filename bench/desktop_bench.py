@@ -156,6 +156,22 @@ def series_line(number):
     return b",".join(b"s%d:%d.%02d" % (k, (number * (k + 1)) % 1000, number % 100) for k in range(8)) + b"\n"
 
 
+ESP_LEVELS = ((b"I", b"32"), (b"W", b"33"), (b"E", b"31"), (b"D", b"36"))
+
+
+def esp_idf_lines(coloured):
+    """Lines as ESP-IDF logs them (level, milliseconds, tag, message), each in its
+    level's colour when coloured; the same text either way."""
+    def make(first, count):
+        lines = []
+        for n in range(first, first + count):
+            level, colour = ESP_LEVELS[n % len(ESP_LEVELS)]
+            text = b"%s (%d) wifi: sta connected, channel %d, rssi -%d" % (level, n * 7, n % 13, n % 90)
+            lines.append(b"\x1b[0;%sm%s\x1b[0m\r\n" % (colour, text) if coloured else text + b"\r\n")
+        return b"".join(lines)
+    return make
+
+
 def line_of_length(number, length):
     """A line of length characters (and its line feed) that starts with its number."""
     text = b"%05d " % number
@@ -304,8 +320,9 @@ def milliseconds_after(stamp, seconds):
 class PacedDevice:
     """The device end sending numbered lines at a fixed rate; the port's queue watched."""
 
-    def __init__(self, device_fd, port_fd):
+    def __init__(self, device_fd, port_fd, make_lines=numbered_lines):
         self._device, self._port = device_fd, port_fd
+        self._make_lines = make_lines
         self._line = 0
         self._unsent = b""
 
@@ -360,7 +377,7 @@ class PacedDevice:
         if count <= 0:
             return 0
         while len(self._unsent) < count:
-            self._unsent += numbered_lines(self._line, 100)
+            self._unsent += self._make_lines(self._line, 100)
             self._line += 100
         try:
             written = os.write(self._device, self._unsent[:count])
@@ -465,7 +482,8 @@ class Connection:
 
 
 CASES = ("first_frame", "unconnected", "idle", "paced", "stopped", "sporadic", "latency", "flood", "iconified",
-         "bursts", "full paced", "full sporadic", "full stored", "plot text", "plot")
+         "bursts", "full paced", "full sporadic", "full stored", "plot text", "plot", "full plain log",
+         "full coloured log")
 STORED_LINES = 1_000_000
 
 
@@ -682,6 +700,25 @@ class Bench:
             history_menu.choose(self._session, "Plot", plot_on=True)
             time.sleep(SETTLE_SECONDS)
 
+    def _log_lines(self, coloured):
+        """ESP-IDF-like lines at the paced rate in the full-history view, from an empty store."""
+        self._session.click(*layout.CLEAR)
+        self._session.move(*layout.NEUTRAL)
+        device = PacedDevice(self._adapter.device_fd, self._port, esp_idf_lines(coloured))
+
+        def paced():
+            with Interval(self._pid(), self._frames) as interval:
+                sending = device.send(PACED_RATE, MEASURE_SECONDS)
+            return {**interval.figures(), **sending,
+                    "drained": wait_until_drained(self._port, timeout=FRAME_PERIOD * 6 + 0.2)}
+        return self._in_full_history(paced)
+
+    def _full_plain_log(self):
+        return self._log_lines(False)
+
+    def _full_coloured_log(self):
+        return self._ratio(self._log_lines(True), "full plain log")
+
     def _latency(self):
         """Write to on screen, line by line: from the write to the first damage report after
         which the panel's last line is the line written."""
@@ -875,6 +912,15 @@ SECTIONS = [
     (f"full-history view, empty store, a line every {LINE_PERIOD * 1000:.0f} ms", "full sporadic", [
         ("CPU, cores", "", None),
         ("frames per line", "1", lambda value: abs(value - 1) <= 0.05)]),
+    (f"full-history view, ESP-IDF-like log without colour, {PACED_RATE:,} B/s", "full plain log", [
+        ("CPU, cores", "", None),
+        ("frames/s", "30 to 60", lambda value: 30 <= value <= 60),
+        ("held up, ms", "0: no byte lost", at_most(0.5))]),
+    (f"full-history view, the same log coloured, {PACED_RATE:,} B/s", "full coloured log", [
+        ("CPU, cores", "", None),
+        ("CPU / full plain log", "<= 1.1", at_most(1.1)),
+        ("frames/s", "30 to 60", lambda value: 30 <= value <= 60),
+        ("held up, ms", "0: no byte lost", at_most(0.5))]),
     (f"full-history view, {STORED_LINES:,} lines stored, a line every {LINE_PERIOD * 1000:.0f} ms", "full stored", [
         ("CPU, cores", "", None),
         ("CPU / full sporadic", "<= 1.2", at_most(1.2)),

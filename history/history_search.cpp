@@ -1,6 +1,9 @@
 #include "history/history_search.h"
 
 #include <algorithm>
+#include <utility>
+
+#include "text/utf8_text.h"
 
 namespace history {
 
@@ -13,6 +16,26 @@ std::string_view matchedText(const HistoryStore& store, LineNumber line, std::st
     if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
     if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
     return text;
+}
+
+// Whether lines (LF included) are shown as their bytes by any view: printable text in
+// well-formed UTF-8, each line ending in LF or CR LF.
+bool shownAsTheyAre(std::string_view lines) {
+    for (size_t at = 0; at < lines.size();) {
+        const unsigned char byte = static_cast<unsigned char>(lines[at]);
+        if (byte >= 0x20 && byte < 0x7f) {
+            ++at;
+        } else if (byte == '\n' || (byte == '\r' && at + 1 < lines.size() && lines[at + 1] == '\n')) {
+            ++at;
+        } else if (byte >= 0x80) {
+            const size_t length = utf8SequenceLength(lines.data() + at, lines.size() - at);
+            if (length == 0) return false;
+            at += length;
+        } else {
+            return false;
+        }
+    }
+    return true;
 }
 
 // Where a closed received line's text ends: before its LF or CR LF.
@@ -78,7 +101,13 @@ void HistorySearch::reset() {
     restart();
 }
 
+void HistorySearch::setShownText(ShownText shownText) {
+    shownText_ = std::move(shownText);
+    restart();
+}
+
 void HistorySearch::restart() {
+    ++restarts_;
     lines_.clear();
     counted_ = 0;
     droppedMatches_ = 0;
@@ -115,8 +144,17 @@ void HistorySearch::dropBefore(LineNumber first) {
     if (current_ && current_->line < first) current_.reset();
 }
 
+std::string_view HistorySearch::searchedText(const HistoryStore& store, LineNumber line, std::string& scratch,
+                                             std::string& shown) const {
+    const std::string_view text = matchedText(store, line, scratch);
+    if (!shownText_ || store.kindOf(line) != LineKind::Received) return text;
+    shown.clear();
+    shownText_(text, shown);
+    return shown;
+}
+
 size_t HistorySearch::countLine(const HistoryStore& store, LineNumber line, std::string& scratch) const {
-    return matcher_->count(matchedText(store, line, scratch));
+    return matcher_->count(searchedText(store, line, scratch, shown_));
 }
 
 bool HistorySearch::step(const HistoryStore& store, const SearchBudget& budget) {
@@ -142,6 +180,8 @@ bool HistorySearch::step(const HistoryStore& store, const SearchBudget& budget) 
                 sinceClock += run;
                 continue;
             }
+        }
+        if (info.kind == LineKind::Received && byRuns()) {
             if (!scanLongLine(store, nextLine_, textEnd(store, info), left, started + budget.maxTime)) return false;
             commitLine(nextLine_, longStarts_.size());
             bytes += info.length;
@@ -154,7 +194,7 @@ bool HistorySearch::step(const HistoryStore& store, const SearchBudget& budget) 
     }
     if (nextLine_ < store.endLine() && !(openCounted_ && openLine_ == nextLine_ && openRevision_ == store.revision())) {
         if (bytes > 0 && bytes >= budget.maxBytes) return false;
-        if (matcher_->runLength() > 0) {
+        if (byRuns()) {
             if (!scanLongLine(store, nextLine_, store.endOffset(), budget.maxBytes - bytes, started + budget.maxTime)) {
                 return false;
             }
@@ -189,6 +229,8 @@ size_t HistorySearch::countRun(const HistoryStore& store, size_t maxBytes) {
     if (runEnd <= nextLine_ + 1) return 0;
     const ByteOffset runEndOffset = runEnd < store.endLine() ? store.lineStart(runEnd) : store.endOffset();
     const std::string_view text = span.substr(0, static_cast<size_t>(runEndOffset - from));
+    // Lines a view shows otherwise than their bytes are counted one by one.
+    if (shownText_ && !shownAsTheyAre(text)) return 0;
     const size_t length = matcher_->runLength();
 
     // Each match goes to the line that holds it, unless it runs on past that line's end
@@ -312,7 +354,8 @@ size_t HistorySearch::matchingLineFrom(LineNumber line) const {
 void HistorySearch::matchesIn(const HistoryStore& store, LineNumber line, std::vector<Match>& into) const {
     if (!matcher_ || !store.hasLine(line)) return;
     std::string scratch;
-    matcher_->find(matchedText(store, line, scratch), line, into);
+    std::string shown;
+    matcher_->find(searchedText(store, line, scratch, shown), line, into);
 }
 
 uint64_t HistorySearch::matchesBefore(size_t index) const {

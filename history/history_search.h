@@ -25,6 +25,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -59,9 +60,18 @@ public:
     bool setQuery(const SearchQuery& query);
     const SearchQuery& query() const { return query_; }
     bool valid() const;
+    // Grows each time counting starts over (a new query, reset(), setShownText()).
+    uint64_t restarts() const { return restarts_; }
     const std::string& error() const;
     // Matches nothing until the next setQuery.
     void reset();
+    // What a view shows of a received line's text (its bytes without the line break),
+    // when that is not the bytes themselves: matches are then looked for in what it
+    // writes to shown, one line at a time, and lie in it. Printable text in well-formed
+    // UTF-8 must be shown as it is: lines of nothing else are still looked through many at
+    // once. Null: the bytes. Counts anew.
+    using ShownText = std::function<void(std::string_view bytes, std::string& shown)>;
+    void setShownText(ShownText shownText);
 
     // Counts on; returns true once every kept line is counted.
     bool step(const HistoryStore& store, const SearchBudget& budget = SearchBudget());
@@ -96,6 +106,10 @@ private:
         uint64_t matchesThrough;  // matches counted in this line and all before it since the start
     };
     void restart();
+    // Plain text may be looked for in many lines at once, and in a line's new bytes only.
+    bool byRuns() const { return matcher_->runLength() > 0 && !shownText_; }
+    std::string_view searchedText(const HistoryStore& store, LineNumber line, std::string& scratch,
+                                  std::string& shown) const;
     void follow(const HistoryStore& store);
     void dropBefore(LineNumber first);
     size_t countLine(const HistoryStore& store, LineNumber line, std::string& scratch) const;
@@ -139,6 +153,9 @@ private:
     ByteOffset longStart_ = 0;           // where the line started when last scanned
     std::optional<MatchPosition> current_;
     std::string scratch_;
+    ShownText shownText_;
+    uint64_t restarts_ = 0;
+    mutable std::string shown_;  // a line's shown text while it is counted
 };
 
 }  // namespace history

@@ -4,6 +4,7 @@
 // The entry creates the GUI context before Init; Shutdown destroys it.
 #pragma once
 
+#include "gui/host/glyph_fallback.h"
 #include "gui/window/monitor_state.h"
 
 struct GLFWwindow;
@@ -22,8 +23,17 @@ public:
     // the frame that draws it.
     void BuildFrame();
     void Render();
+    // Seconds until a frame is due to load glyphs that wait (infinity when none wait): the
+    // loop must draw one then though nothing else changes.
+    double secondsUntilGlyphsLoad() const;
     void Shutdown();
 
 private:
+    // Glyphs the font lacks, loaded between frames when text needing them arrives.
+    void loadMissingGlyphs();
+
     MonitorState& state_;
+    GlyphFallback glyphs_;
+    bool fontStale_ = false;  // glyphs found wait for the atlas to be built anew
+    std::chrono::steady_clock::time_point lastFontBuild_;
 };

@@ -22,6 +22,22 @@ void applyFilterToggle(FullHistory& view) {
     setFilter(view.filter, view.position, view.find.onlyMatching);
 }
 
+void syncSearchedText(FullHistory& view) {
+    if (view.searchedAs.colours == view.text.colours && view.searchedAs.crStartsLine == view.text.crStartsLine) return;
+    view.searchedAs = view.text;
+    if (!view.text.colours) {
+        // Byte for byte in place: the bytes are what is shown.
+        view.search.setShownText(nullptr);
+        return;
+    }
+    const bool crStartsLine = view.text.crStartsLine;
+    view.search.setShownText([crStartsLine](std::string_view bytes, std::string& shown) {
+        ViewLine line;
+        terminalLineText(bytes, crStartsLine, terminal::TextStyle(), line);
+        shown = std::move(line.text);
+    });
+}
+
 const RowSpace& shownRows(const FullHistory& view) {
     if (view.filter.on) return view.filterRows.index;
     return view.rows.index;

@@ -9,15 +9,20 @@
 #include "gui/views/filter_rows.h"
 #include "gui/views/find_bar.h"
 #include "gui/views/history_rows.h"
+#include "gui/views/line_styles.h"
 #include "gui/views/text_selection.h"
 #include "gui/views/view_filter.h"
 #include "gui/views/view_position.h"
+#include "gui/views/view_text.h"
 #include "history/history_search.h"
 
 struct FullHistory {
     bool on = false;  // "Full history": the panel shows the whole store
 
     // The text rows
+    ViewTextOptions text;        // colours on, CR overwriting
+    ViewTextOptions searchedAs{false, false};  // what the search was last told of the text
+    LineStyles styles;
     HistoryRows rows;
     ViewPosition position;   // of the rows shown: all lines, or the filter's
     TextSelection selection;
@@ -29,6 +34,7 @@ struct FullHistory {
     history::HistorySearch search;
     FilterRows filterRows;
     uint64_t filterCountings = 0;  // rows.countings when the filter's rows were taken
+    uint64_t filterSearch = 0;     // and search.restarts()
     ViewFilter filter;
 
     // The hex dump: rows of 16 bytes numbered by offset / 16
@@ -42,6 +48,8 @@ void setFullHistory(FullHistory& view, bool on);
 void openFind(FullHistory& view);
 // The filter follows the bar's toggle; off, the view returns to where it was.
 void applyFilterToggle(FullHistory& view);
+// The search looks for what the view shows.
+void syncSearchedText(FullHistory& view);
 // The rows the view shows now.
 const RowSpace& shownRows(const FullHistory& view);
 // The line the view's top row shows; the store's end when none.

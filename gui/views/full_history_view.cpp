@@ -12,7 +12,10 @@
 #include "gui/views/history_copy.h"
 #include "gui/views/hex_dump.h"
 #include "gui/views/shown_line.h"
+#include "gui/views/styled_row.h"
+#include "gui/views/view_text.h"
 #include "gui/views/wrapped_rows.h"
+#include "gui/widgets/layout_scale.h"
 #include "gui/window/monitor_window.h"
 #include "serial/arrival_time.h"
 
@@ -37,19 +40,24 @@ struct Frame {
     float textWidth;      // the width it wraps at
     uint64_t rowsInSight;
     bool timestamps;
+    ViewTextOptions text;
+    const LineStyles& styles;
 };
 
-// A line as one frame draws it: its shown text and its wrapped rows.
+// A line as one frame draws it: its shown text with its styles and its wrapped rows.
 struct LineRows {
     history::LineNumber line = 0;
     std::string text;
+    std::vector<terminal::StyleSpan> spans;
     std::vector<RowBytes> rows;
 };
 
 const LineRows& lineRows(const Frame& frame, history::LineNumber line, LineRows& cache) {
     if (cache.rows.empty() || cache.line != line) {
         cache.line = line;
-        cache.text = shownLineText(frame.store, line);
+        ViewLine shown = viewLine(frame.store, line, frame.text, frame.styles);
+        cache.text = std::move(shown.text);
+        cache.spans = std::move(shown.spans);
         cache.rows = wrapRows(*frame.font, frame.fontSize, cache.text, frame.textWidth);
     }
     return cache;
@@ -68,6 +76,7 @@ RowCounter rowCounter(const Frame& frame) {
     const float width = frame.textWidth;
     ImFont* font = frame.font;
     const float size = frame.fontSize;
+    const ViewTextOptions text = frame.text;
     return [=, widest = -1.0f, scratch = std::string()](const history::HistoryStore& store,
                                                          history::LineNumber line) mutable -> uint64_t {
         if (widest < 0) widest = widestAdvance(frame);
@@ -75,12 +84,13 @@ RowCounter rowCounter(const Frame& frame) {
         // row without measuring.
         const std::string_view bytes = store.lineView(line, scratch);
         const bool fits = static_cast<float>(bytes.size()) * widest <= width;
-        if (fits && bytes.find('\t') == std::string_view::npos) return 1;
+        const std::string_view shown = lineWithoutBreak(bytes);
+        const bool breaks = text.crStartsLine && shown.find('\r') != std::string_view::npos;
+        if (fits && !breaks && bytes.find('\t') == std::string_view::npos) return 1;
         // Printable ASCII is shown as it is: no copy to measure.
-        const std::string_view text = lineWithoutBreak(bytes);
-        const bool plain = std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7f; });
-        if (plain && store.line(line).kind == history::LineKind::Received) return wrapRowCount(*font, size, text, width);
-        return wrapRowCount(*font, size, shownLineText(store, line), width);
+        const bool plain = std::all_of(shown.begin(), shown.end(), [](char c) { return c >= 0x20 && c < 0x7f; });
+        if (plain && store.line(line).kind == history::LineKind::Received) return wrapRowCount(*font, size, shown, width);
+        return wrapRowCount(*font, size, viewLineText(store, line, text), width);
     };
 }
 
@@ -172,8 +182,9 @@ void drawTextRows(const FullHistory& view, const Frame& frame, uint64_t top) {
             const std::string stamp = serial::arrivalStamp(frame.store.line(line.line).arrived);
             drawList->AddText(frame.font, frame.fontSize, ImVec2(frame.area.Min.x, y), kStampColour, stamp.c_str());
         }
-        drawList->AddText(frame.font, frame.fontSize, ImVec2(frame.textLeft, y), lineColour(frame.store, line.line),
-                          line.text.data() + bytes.from, line.text.data() + bytes.to);
+        const StyledRow styled{line.text, line.spans, bytes.from, bytes.to};
+        drawStyledRow(*drawList, RowFont{frame.font, frame.fontSize, frame.rowHeight}, ImVec2(frame.textLeft, y), styled,
+                      lineColour(frame.store, line.line));
     }
 }
 
@@ -202,7 +213,7 @@ void takeMouse(FullHistory& view, const Frame& frame, uint64_t top) {
     const ImGuiIO& io = ImGui::GetIO();
     if (ImGui::IsItemHovered() && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) {
         const TextPoint point = pointUnderMouse(view, frame, top);
-        selectWord(view.selection, point.line, shownLineText(frame.store, point.line), point.column);
+        selectWord(view.selection, point.line, viewLineText(frame.store, point.line, view.text), point.column);
     } else if (ImGui::IsItemActivated()) {
         pressAt(view.selection, pointUnderMouse(view, frame, top), io.KeyShift);
     } else if (ImGui::IsItemActive() && view.selection.dragging) {
@@ -257,7 +268,7 @@ void bringCurrentIntoView(FullHistory& view, const Frame& frame) {
 }
 
 // Where the rows go this frame, below the find bar.
-Frame measure(const history::HistoryStore& store, bool timestamps) {
+Frame measure(const history::HistoryStore& store, bool timestamps, const FullHistory& view) {
     const ImVec2 from = ImGui::GetCursorScreenPos();
     const ImVec2 available = ImGui::GetContentRegionAvail();
     const float scrollbar = ImGui::GetStyle().ScrollbarSize;
@@ -267,7 +278,7 @@ Frame measure(const history::HistoryStore& store, bool timestamps) {
     const float rowHeight = ImGui::GetTextLineHeight();
     const uint64_t rows = static_cast<uint64_t>(std::max(1.0f, std::floor(area.GetHeight() / rowHeight)));
     return Frame{store, ImGui::GetFont(), ImGui::GetFontSize(), rowHeight, area, area.Min.x + stamp,
-                 std::max(1.0f, area.GetWidth() - stamp), rows, timestamps};
+                 std::max(1.0f, area.GetWidth() - stamp), rows, timestamps, view.text, view.styles};
 }
 
 ImRect scrollbarBeside(const ImRect& area) {
@@ -275,16 +286,20 @@ ImRect scrollbarBeside(const ImRect& area) {
 }
 
 void syncTextRows(FullHistory& view, const Frame& frame) {
-    const RowLayout layout{frame.textWidth, frame.fontSize, frame.timestamps};
+    if (frame.text.colours) view.styles.sync(frame.store);
+    const RowLayout layout{frame.textWidth,        frame.fontSize,           frame.timestamps,
+                           frame.text.colours, frame.text.crStartsLine, fontBuilds()};
     const uint64_t arrived = syncRows(view.rows, frame.store, layout, rowCounter(frame));
     if (view.filter.on) {
         noteArrivedBehindFilter(view.filter, arrived);
     } else {
         noteArrived(view.position, arrived);
     }
-    if (view.filterCountings != view.rows.countings) {
+    // Counted anew, or a search started over: the filter's lines are taken anew.
+    if (view.filterCountings != view.rows.countings || view.filterSearch != view.search.restarts()) {
         restartFilterRows(view.filterRows);
         view.filterCountings = view.rows.countings;
+        view.filterSearch = view.search.restarts();
     }
     const uint64_t matched = syncFilterRows(view.filterRows, view.search, view.rows, frame.store);
     if (view.filter.on) noteArrived(view.position, matched);
@@ -336,13 +351,14 @@ void drawHexView(FullHistory& view, const Frame& frame, ViewMove move) {
 }  // namespace
 
 bool drawFullHistory(FullHistory& view, const history::HistoryStore& store, const FullHistoryFrame& options) {
+    syncSearchedText(view);
     const bool searching = drawFindBar(view, store);
     const ViewKeys keys = readViewKeys(view.focused, ImGui::GetIO().WantTextInput);
     if (keys.selectAll && !store.empty()) {
         const history::LineNumber last = store.endLine() - 1;
-        selectAll(view.selection, TextPoint{store.firstLine(), 0}, TextPoint{last, shownLineText(store, last).size() + 1});
+        selectAll(view.selection, TextPoint{store.firstLine(), 0}, TextPoint{last, viewLineText(store, last, view.text).size() + 1});
     }
-    const Frame frame = measure(store, options.timestamps);
+    const Frame frame = measure(store, options.timestamps, view);
     view.rowsInSight = frame.rowsInSight;
     if (keys.copy) ImGui::SetClipboardText(fullHistoryCopyText(view, store, options.timestamps, options.hex).c_str());
     if (options.hex) {

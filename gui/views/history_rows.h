@@ -14,10 +14,14 @@ struct RowLayout {
     float width = 0;
     float fontSize = 0;
     bool timestamps = false;
+    bool colours = false;
+    bool crStartsLine = false;
+    uint64_t fontBuild = 0;  // glyphs added to the font change the widths of the text that needed them
 };
 
 inline bool operator==(const RowLayout& a, const RowLayout& b) {
-    return a.width == b.width && a.fontSize == b.fontSize && a.timestamps == b.timestamps;
+    return a.width == b.width && a.fontSize == b.fontSize && a.timestamps == b.timestamps && a.colours == b.colours &&
+           a.crStartsLine == b.crStartsLine && a.fontBuild == b.fontBuild;
 }
 
 // The rows a line of the store takes in the layout.

@@ -3,11 +3,9 @@
 namespace {
 
 template <typename Visit>
-void eachRow(const ImFont& font, float size, std::string_view text, float width, Visit visit) {
-    const char* begin = text.data();
-    const char* end = begin + text.size();
+void eachSegmentRow(const ImFont& font, float size, const char* begin, const char* at, const char* end, float width,
+                    Visit& visit) {
     const float scale = size / font.FontSize;
-    const char* at = begin;
     do {
         const char* rowEnd = font.CalcWordWrapPositionA(scale, at, end, width);
         if (rowEnd <= at && at < end) rowEnd = at + 1;
@@ -17,6 +15,18 @@ void eachRow(const ImFont& font, float size, std::string_view text, float width,
         at = rowEnd;
         while (at < end && (*at == ' ' || *at == '\t')) ++at;
     } while (at < end);
+}
+
+// Each '\n' starts a row of its own, the '\n' in neither row.
+template <typename Visit>
+void eachRow(const ImFont& font, float size, std::string_view text, float width, Visit visit) {
+    const char* begin = text.data();
+    size_t from = 0;
+    for (size_t at = text.find('\n'); at != std::string_view::npos; at = text.find('\n', from)) {
+        eachSegmentRow(font, size, begin, begin + from, begin + at, width, visit);
+        from = at + 1;
+    }
+    eachSegmentRow(font, size, begin, begin + from, begin + text.size(), width, visit);
 }
 
 }  // namespace

@@ -2,13 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace {
 
 // ProggyClean's cell: 7 px wide for 13 px of height.
 constexpr float kAdvanceShare = 7.0f / 13.0f;
 
-enum class Shape { Rule, Ellipsis, DownArrow };
+enum class Shape { Rule, Ellipsis, DownArrow, Box };
 
 struct ExtraGlyph {
     ImWchar codepoint;
@@ -19,6 +20,8 @@ constexpr ExtraGlyph kGlyphs[] = {
     {0x2500, Shape::Rule},
     {0x2026, Shape::Ellipsis},
     {0x2193, Shape::DownArrow},
+    // U+FFFD, which the font then falls back to: one box for a code point no font has.
+    {0xfffd, Shape::Box},
 };
 
 void fill(ImFontAtlas& atlas, const ImFontAtlasCustomRect& rect, int x0, int y0, int x1, int y1) {
@@ -52,6 +55,14 @@ void draw(ImFontAtlas& atlas, const ImFontAtlasCustomRect& rect, Shape shape) {
             }
             break;
         }
+        case Shape::Box: {
+            const int left = stroke, right = w - stroke, top = h * 3 / 13, bottom = h * 11 / 13;
+            fill(atlas, rect, left, top, right, top + stroke);
+            fill(atlas, rect, left, bottom - stroke, right, bottom);
+            fill(atlas, rect, left, top, left + stroke, bottom);
+            fill(atlas, rect, right - stroke, top, right, bottom);
+            break;
+        }
     }
 }
 
@@ -61,7 +72,7 @@ ExtraGlyphRects addExtraGlyphs(ImFontAtlas& atlas, ImFont* font, float size) {
     ExtraGlyphRects glyphs;
     const int height = static_cast<int>(std::round(size));
     const int width = std::max(1, static_cast<int>(std::round(size * kAdvanceShare)));
-    for (size_t i = 0; i < 3; ++i) {
+    for (size_t i = 0; i < std::size(kGlyphs); ++i) {
         glyphs.rects[i] = atlas.AddCustomRectFontGlyph(font, kGlyphs[i].codepoint, width, height,
                                                        static_cast<float>(width), ImVec2(0, 0));
     }
@@ -74,7 +85,7 @@ void buildWithExtraGlyphs(ImFontAtlas& atlas, const ExtraGlyphRects& glyphs) {
     int width = 0;
     int height = 0;
     atlas.GetTexDataAsAlpha8(&pixels, &width, &height);
-    for (size_t i = 0; i < 3; ++i) {
+    for (size_t i = 0; i < std::size(kGlyphs); ++i) {
         if (glyphs.rects[i] < 0) continue;
         draw(atlas, *atlas.GetCustomRectByIndex(glyphs.rects[i]), kGlyphs[i].shape);
     }

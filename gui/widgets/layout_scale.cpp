@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "gui/host/glyph_fallback.h"
 #include "gui/widgets/extra_glyphs.h"
 
 namespace {
@@ -12,11 +13,19 @@ constexpr float kBuiltInFontPixels = 13.0f;  // Dear ImGui's built-in font, Prog
 constexpr float kFontScale = 2.0f;           // every text at twice the built-in size
 
 float currentScale = 1.0f;
+uint64_t builds = 0;
+GlyphFallback* glyphFallback = nullptr;
+
+void addFallback(ImGuiIO& io, float size, float density) {
+    if (glyphFallback) glyphFallback->addTo(*io.Fonts, size, density);
+}
 
 void useBuiltInFont(ImGuiIO& io, float scale) {
+    ++builds;
     io.Fonts->Clear();
     if (scale == 1.0f) {
         ImFont* font = io.Fonts->AddFontDefault();
+        addFallback(io, kBuiltInFontPixels, kFontScale);
         buildWithExtraGlyphs(*io.Fonts, addExtraGlyphs(*io.Fonts, font, kBuiltInFontPixels));
         io.FontGlobalScale = kFontScale;
         return;
@@ -29,6 +38,7 @@ void useBuiltInFont(ImGuiIO& io, float scale) {
     config.OversampleV = 1;
     config.PixelSnapH = true;
     ImFont* font = io.Fonts->AddFontDefault(&config);
+    addFallback(io, config.SizePixels, 1.0f);
     buildWithExtraGlyphs(*io.Fonts, addExtraGlyphs(*io.Fonts, font, config.SizePixels));
     io.FontGlobalScale = 1.0f;
 }
@@ -54,6 +64,16 @@ void useLayoutScale(float scale) {
     if (scale != 1.0f) style.ScaleAllSizes(scale);
     ImGui::GetStyle() = style;
     currentScale = scale;
+}
+
+uint64_t fontBuilds() { return builds; }
+
+void useGlyphFallback(GlyphFallback* fallback) { glyphFallback = fallback; }
+
+void rebuildFont() {
+    useBuiltInFont(ImGui::GetIO(), currentScale);
+    ImGui_ImplOpenGL3_DestroyFontsTexture();
+    ImGui_ImplOpenGL3_CreateFontsTexture();
 }
 
 void changeLayoutScale(float scale) {

@@ -5,6 +5,8 @@
 
 #include <imgui.h>
 
+#include <cstdint>
+
 float layoutScale();
 float scaled(float sizeAtScale1);
 ImVec2 scaled(ImVec2 sizeAtScale1);
@@ -18,3 +20,11 @@ void useLayoutScale(float scale);
 // useLayoutScale in a running program: the renderer also uploads the new font before the
 // next frame.
 void changeLayoutScale(float scale);
+
+class GlyphFallback;
+// The glyphs the built-in font lacks go into every atlas built from now on (null: none).
+void useGlyphFallback(GlyphFallback* fallback);
+// Between frames: the atlas built anew at the current scale and uploaded again.
+void rebuildFont();
+// Grows with every build of the font: text measured before may measure otherwise now.
+uint64_t fontBuilds();

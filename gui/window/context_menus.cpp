@@ -72,6 +72,9 @@ void drawHistoryMenu(MonitorState& state) {
     if (checkItem("Full history", state.fullHistory.on)) toggleFullHistory(state);
     if (checkItem("Show timestamps", state.showTimestamps)) toggleTimestamps(state);
     if (checkItem("View as hex", state.hexView)) toggleHexView(state);
+    ViewTextOptions& text = state.fullHistory.text;
+    if (checkItem("Colours", text.colours)) text.colours = !text.colours;
+    if (checkItem("CR starts a line", text.crStartsLine)) text.crStartsLine = !text.crStartsLine;
     if (checkItem("Plot", state.plot.on)) togglePlot(state);
     ImGui::Separator();
     drawLineSettingsMenu(state);

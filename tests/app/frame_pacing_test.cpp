@@ -68,7 +68,7 @@ public:
         maybeSend(Moment::AfterFrame);
     }
     bool inputGoesOn() override { return false; }
-    double secondsUntilCursorBlinks() override { return FrameSchedule::kNever; }
+    double secondsUntilTimedChange() override { return FrameSchedule::kNever; }
 
     int burstsDone() const { return burstsDone_; }
     bool stale() const { return stale_; }

@@ -110,11 +110,7 @@ class FullHistoryTest(AdapterTestCase):
         self.session.wait_until(lambda: self.ink_runs(layout.HISTORY_TOP + bar) == 5, "five matching lines")
         self.session.screenshot(os.path.join(ARTIFACTS, "full_history_filter.png"))
         self.assertEqual(self.word_at(NUMBER_X, row_middle(4, bar)), b"47777")
-        self.assertEqual(self.session.close(), 0)
-        self.session.stdout.finish()
-        self.session.stderr.finish()
-        self.session.process.stdout.close()
-        self.session.process.stderr.close()
+        self.assertEqual(self.session.close_and_drain(), 0)
 
 
 if __name__ == "__main__":

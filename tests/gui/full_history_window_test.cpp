@@ -41,7 +41,7 @@ TEST_F(FullHistoryWindow, FullHistoryShowsTheWholeStoreAndOffThePanelIsAsSpecifi
     std::vector<std::string> rows = historyRows();
     ASSERT_FALSE(rows.empty());
     EXPECT_EQ(rows.back(), "line40") << "it follows the end";
-    EXPECT_EQ(checked(), (std::vector<std::string>{"Full history", "DTR", "RTS"}));
+    EXPECT_EQ(checked(), (std::vector<std::string>{"Full history", "Colours", "DTR", "RTS"}));
     gui.pressWithCtrl(ImGuiKey_Home);
     rows = historyRows();
     EXPECT_EQ(rows.front(), "\xe2\x94\x80\xe2\x94\x80" "connectedtoCOM1at9600\xe2\x94\x80\xe2\x94\x80")

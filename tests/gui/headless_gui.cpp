@@ -224,14 +224,24 @@ std::string HeadlessGui::glyphsDrawnBy(const ImGuiWindow* window) const {
 // A glyph is a quad whose first corner carries the glyph's top-left texture
 // coordinates and whose third the bottom-right ones.
 std::vector<std::string> HeadlessGui::glyphRowsDrawnBy(const ImGuiWindow* window) const {
+    std::vector<std::string> rows;
+    float rowTop = 0;
+    for (const DrawnGlyph& glyph : glyphsWithColours(window)) {
+        if (rows.empty() || std::fabs(glyph.top - rowTop) > 0.5f) rows.emplace_back();
+        rowTop = glyph.top;
+        rows.back() += glyph.text;
+    }
+    return rows;
+}
+
+std::vector<HeadlessGui::DrawnGlyph> HeadlessGui::glyphsWithColours(const ImGuiWindow* window) const {
     std::map<std::pair<float, float>, const ImFontGlyph*> byCorner;
     for (const ImFontGlyph& glyph : ImGui::GetIO().Fonts->Fonts[0]->Glyphs) {
         if (glyph.Visible) byCorner[{glyph.U0, glyph.V0}] = &glyph;
     }
-    std::vector<std::string> rows;
-    if (window == nullptr) return rows;
+    std::vector<DrawnGlyph> glyphs;
+    if (window == nullptr) return glyphs;
     const ImVector<ImDrawVert>& vertices = window->DrawList->VtxBuffer;
-    float rowTop = 0;
     for (int at = 0; at + 2 < vertices.Size; ++at) {
         const auto found = byCorner.find({vertices[at].uv.x, vertices[at].uv.y});
         if (found == byCorner.end()) continue;
@@ -240,11 +250,9 @@ std::vector<std::string> HeadlessGui::glyphRowsDrawnBy(const ImGuiWindow* window
         // The line's top: the quad's top less the glyph's offset, at the scale drawn.
         const float scale = (vertices[at + 2].pos.y - vertices[at].pos.y) / (glyph.Y1 - glyph.Y0);
         const float top = vertices[at].pos.y - glyph.Y0 * scale;
-        if (rows.empty() || std::fabs(top - rowTop) > 0.5f) rows.emplace_back();
-        rowTop = top;
         char utf8[5];
-        rows.back() += ImTextCharToUtf8(utf8, glyph.Codepoint);
+        glyphs.push_back(DrawnGlyph{ImTextCharToUtf8(utf8, glyph.Codepoint), vertices[at].col, top});
         at += 3;
     }
-    return rows;
+    return glyphs;
 }

@@ -67,6 +67,13 @@ public:
     // The same, a string for each row of glyphs, top to bottom; glyphs outside ASCII
     // come as UTF-8.
     std::vector<std::string> glyphRowsDrawnBy(const ImGuiWindow* window) const;
+    // Each glyph drawn, as UTF-8, with the colour it was drawn in.
+    struct DrawnGlyph {
+        std::string text;
+        ImU32 colour;
+        float top;  // the top of its row
+    };
+    std::vector<DrawnGlyph> glyphsWithColours(const ImGuiWindow* window) const;
     // Where each widget the monitor window submitted stood in the last frame.
     const std::map<ImGuiID, ImRect>& items() const { return items_; }
 

@@ -14,8 +14,8 @@
 #include "menu_marks.h"
 
 inline const std::vector<std::string> kHistoryMenuItems = {
-    "Copy history", "Save history", "###Logging", "Full history", "Show timestamps", "View as hex", "Plot",
-    "DTR",          "RTS",          "Reset device"};
+    "Copy history", "Save history", "###Logging", "Full history", "Show timestamps", "View as hex", "Colours",
+    "CR starts a line", "Plot", "DTR", "RTS", "Reset device"};
 inline const std::string kLoadedLine = "Serial monitor loaded correctly. \n";
 
 // What the program hands the clipboard, byte for byte: a system clipboard may keep text
@@ -35,7 +35,11 @@ protected:
         ImGui::SetClipboardText("before");
     }
 
-    ImVec2 insideHistory() const { return gui.historyWindow()->Rect().GetCenter(); }
+    // High in the panel, so that the whole menu opens below the pointer.
+    ImVec2 insideHistory() const {
+        const ImRect panel = gui.historyWindow()->Rect();
+        return ImVec2(panel.GetCenter().x, panel.Min.y + 40);
+    }
 
     ImGuiWindow* openMenu() {
         gui.rightClickAt(insideHistory());

@@ -339,3 +339,41 @@ TEST(HistorySearch, AnOpenLineThatNeverEndsIsCountedAsItGrows) {
 }
 
 }  // namespace
+
+namespace {
+
+// What a view might show: the bytes with every control byte SOH left out.
+void withoutSoh(std::string_view bytes, std::string& shown) {
+    for (const char c : bytes) {
+        if (c != '\x01') shown += c;
+    }
+}
+
+TEST(HistorySearch, MatchesTheShownTextWhenTheViewSaysWhatItShows) {
+    for (const SearchQuery& query : {plain("error here"), regex("error h.re")}) {
+        HistoryStore store;
+        store.appendReceived("er\x01ror here\nerror here\n", at(1));
+        store.appendMarker(history::MarkerKind::Disconnected, "\x01 error here \x01", at(2));
+        store.appendReceived("no\nerr", at(3));
+        HistorySearch search;
+        search.setQuery(query);
+        search.step(store);
+        EXPECT_EQ(search.matchCount(), 2u) << "in the bytes: one received line and the marker";
+        search.setShownText(withoutSoh);
+        search.step(store);
+        EXPECT_EQ(search.matchCount(), 3u) << "two received lines as shown, the marker as it is";
+        std::vector<Match> matches;
+        search.matchesIn(store, 0, matches);
+        ASSERT_EQ(matches.size(), 1u);
+        EXPECT_EQ(matches[0].begin, 0u);
+        EXPECT_EQ(matches[0].end, 10u) << "a range of the shown text";
+        store.appendReceived("\x01or here", at(4));
+        search.step(store);
+        EXPECT_EQ(search.matchCount(), 4u) << "the open line as shown, as it grows";
+        search.setShownText(nullptr);
+        search.step(store);
+        EXPECT_EQ(search.matchCount(), 2u);
+    }
+}
+
+}  // namespace

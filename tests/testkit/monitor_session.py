@@ -185,6 +185,15 @@ class MonitorSession:
             self.kill()
         return status
 
+    def close_and_drain(self):
+        """close(), then the standard streams read to their ends and closed; the exit status."""
+        status = self.close()
+        self.stdout.finish()
+        self.stderr.finish()
+        self.process.stdout.close()
+        self.process.stderr.close()
+        return status
+
     def kill(self):
         end_process(self.process)
         connection = getattr(self, "connection", None)

@@ -1,0 +1,87 @@
+// Glyphs the built-in font lacks, from the system's fonts (fonts-dejavu-core and
+// fonts-noto-cjk): loaded once when received text needs them, wide ones two columns, a code
+// point no font has left to the box, and the atlas bounded.
+#include <gtest/gtest.h>
+
+#include <imgui.h>
+
+#include <string>
+
+#include "gui/host/glyph_fallback.h"
+#include "gui/widgets/layout_scale.h"
+
+namespace {
+
+class GlyphFallbackTest : public ::testing::Test {
+protected:
+    GlyphFallbackTest() {
+        context = ImGui::CreateContext();
+        useGlyphFallback(&glyphs);
+        useLayoutScale(1.0f);
+    }
+    ~GlyphFallbackTest() override {
+        useGlyphFallback(nullptr);
+        ImGui::DestroyContext(context);
+    }
+    ImFont& font() { return *ImGui::GetIO().Fonts->Fonts[0]; }
+    // Received bytes arrive; the host then loads what waits and builds the atlas anew.
+    bool receive(const std::string& bytes) {
+        store.appendReceived(bytes, history::Time{});
+        if (!glyphs.noteArrived(store, font()) || !glyphs.takeWaiting()) return false;
+        useLayoutScale(1.0f);
+        return true;
+    }
+
+    ImGuiContext* context;
+    GlyphFallback glyphs;
+    history::HistoryStore store;
+};
+
+TEST_F(GlyphFallbackTest, LoadsWhatReceivedTextNeedsOnceAndWideCharactersTakeTwoColumns) {
+    ASSERT_EQ(font().FindGlyphNoFallback(0x041f), nullptr) << "the built-in font has no Cyrillic";
+    EXPECT_FALSE(receive("plain ASCII\n")) << "nothing to load";
+    // "Привет" and a CJK character, cut across reads.
+    EXPECT_FALSE(receive("\xd0")) << "a cut character waits for its rest";
+    EXPECT_TRUE(receive("\x9f\xd1\x80\xd0"));
+    EXPECT_NE(font().FindGlyphNoFallback(0x041f), nullptr);
+    EXPECT_TRUE(receive("\xb8\xd0\xb2\xd0\xb5\xd1\x82 \xe4\xb8"));
+    EXPECT_NE(font().FindGlyphNoFallback(0x0438), nullptr) << "the character cut across reads";
+    EXPECT_TRUE(receive("\xad\n"));
+    ASSERT_NE(font().FindGlyphNoFallback(0x4e2d), nullptr);
+    const float column = font().GetCharAdvance('a');
+    EXPECT_EQ(font().GetCharAdvance(0x041f), column);
+    EXPECT_EQ(font().GetCharAdvance(0x4e2d), 2 * column);
+    EXPECT_EQ(font().GetCharAdvance('a'), column) << "Latin keeps the built-in font";
+    EXPECT_FALSE(receive("\xd0\x9f\xe4\xb8\xad again\n")) << "loaded once";
+}
+
+TEST_F(GlyphFallbackTest, ACodePointNoFontHasIsTheBox) {
+    EXPECT_FALSE(receive("\xcd\xb8\n")) << "U+0378 is assigned to nothing";
+    EXPECT_EQ(font().FindGlyphNoFallback(0x0378), nullptr);
+    EXPECT_EQ(font().FallbackChar, 0xfffd);
+    EXPECT_FALSE(receive("\xcd\xb8\n")) << "looked for once";
+}
+
+TEST_F(GlyphFallbackTest, TheAtlasStaysBoundedDroppingTheGlyphsNotSeenForLongest) {
+    std::string text;
+    const auto add = [&text](uint32_t c) {
+        text += static_cast<char>(0xe0 | (c >> 12));
+        text += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
+        text += static_cast<char>(0x80 | (c & 0x3f));
+    };
+    for (uint32_t c = 0x4e00; c < 0x4e00 + GlyphFallback::kMaxGlyphs + 100; ++c) add(c);
+    glyphs.noteText(text.data(), text.size(), font());
+    EXPECT_TRUE(glyphs.takeWaiting());
+    EXPECT_EQ(glyphs.glyphCount(), GlyphFallback::kMaxGlyphs);
+    text.clear();
+    add(0x4e00 + GlyphFallback::kMaxGlyphs + 99);  // the newest: still loaded
+    glyphs.noteText(text.data(), text.size(), font());
+    EXPECT_FALSE(glyphs.waiting());
+}
+
+TEST(WideCharacters, EastAsianWideAndFullwidthOnly) {
+    for (const uint32_t wide : {0x4e2du, 0x3042u, 0xac00u, 0xff21u, 0x3000u}) EXPECT_TRUE(isWide(wide)) << wide;
+    for (const uint32_t narrow : {0x41u, 0x041fu, 0x03a9u, 0x2500u, 0xff61u}) EXPECT_FALSE(isWide(narrow)) << narrow;
+}
+
+}  // namespace
