@@ -9,6 +9,8 @@
 CommandLine withRemembered(CommandLine given, const settings::Settings& remembered) {
     if (!given.eolGiven) given.eolIndex = remembered.eolIndex;
     given.timestamps = given.timestamps || remembered.timestamps;
+    given.fullHistory = given.fullHistory || remembered.fullHistory;
+    given.noColour = given.noColour || !remembered.colours;
     if (!given.dtrGiven) given.dtr = remembered.dtr;
     if (!given.rtsGiven) given.rts = remembered.rts;
     if (!given.port.empty() && !given.baudGiven) {

@@ -36,6 +36,8 @@ void takeRemembered(const MonitorState& state, settings::Settings& into) {
     into.eolIndex = state.eolIndex;
     into.timestamps = state.showTimestamps;
     into.hexView = state.hexView;
+    into.fullHistory = state.fullHistory.on;
+    into.colours = state.fullHistory.text.colours;
     into.line = rememberedLine(state.monitorSerial.lineSettings());
     into.dtr = state.chosenDtr;
     into.rts = state.chosenRts;

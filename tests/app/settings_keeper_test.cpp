@@ -28,6 +28,8 @@ TEST(WithRemembered, TheCommandLineWinsAndTheFileFillsInTheRest) {
     Settings file;
     file.eolIndex = 2;
     file.timestamps = true;
+    file.fullHistory = true;
+    file.colours = false;
     file.dtr = false;
     file.rts = false;
     file.baudRate = 57600;
@@ -71,6 +73,8 @@ TEST(WithRemembered, TheCommandLineWinsAndTheFileFillsInTheRest) {
         const CommandLine run = withRemembered(given, file);
         EXPECT_EQ(run.eolIndex, c.eol) << c.what;
         EXPECT_TRUE(run.timestamps) << c.what;
+        EXPECT_TRUE(run.fullHistory) << c.what;
+        EXPECT_TRUE(run.noColour) << c.what;
         EXPECT_EQ(run.dtr, c.dtr) << c.what;
         EXPECT_EQ(run.rts, c.rts) << c.what;
         EXPECT_EQ(run.baud, c.baud) << c.what;

@@ -7,6 +7,7 @@
 
 #include "console_capture.h"
 #include "fake_link.h"
+#include "gui/views/full_history.h"
 #include "gui/window/capture_controls.h"
 #include "gui/window/line_controls.h"
 #include "gui/window/remembered_choices.h"
@@ -114,6 +115,8 @@ TEST_F(RememberedChoices, WhatTheWindowHoldsIsReadBackOverWhatOnlyTheFileHas) {
     file.line.stopBits = settings::StopBits::Two;
     // As start-up gives them: the line settings to the link, DTR and RTS as asked for.
     link.setFraming(linkFraming(file.line));
+    setFullHistory(state.fullHistory, file.fullHistory);
+    state.fullHistory.text.colours = file.colours;
     applyRemembered(state, file);
     settings::Settings read = file;
     takeRemembered(state, read);
@@ -134,6 +137,12 @@ TEST_F(RememberedChoices, WhatTheWindowHoldsIsReadBackOverWhatOnlyTheFileHas) {
     const settings::LineSettings line{7, settings::Parity::Even, settings::StopBits::Two, settings::Flow::Hard};
     EXPECT_TRUE(read.line == line);
     EXPECT_TRUE(read.fullHistory);
+
+    setFullHistory(state.fullHistory, false);
+    state.fullHistory.text.colours = false;
+    takeRemembered(state, read);
+    EXPECT_FALSE(read.fullHistory);
+    EXPECT_FALSE(read.colours);
 }
 
 // The ticks show what the port has; the file keeps what the user chose, which the next
