@@ -10,6 +10,7 @@
 #include "gui/window/file_send.h"
 #include "gui/window/line_controls.h"
 #include "gui/window/monitor_window.h"
+#include "gui/window/sent_echo.h"
 
 namespace {
 
@@ -70,6 +71,7 @@ void drawHistoryMenu(MonitorState& state) {
     if (checkItem("Full history", state.fullHistory.on)) toggleFullHistory(state);
     if (checkItem("Show timestamps", state.showTimestamps)) toggleTimestamps(state);
     if (checkItem("View as hex", state.hexView)) toggleHexView(state);
+    if (checkItem("Show sent", state.showSent)) toggleShowSent(state);
     ImGui::Separator();
     drawLineSettingsMenu(state);
     if (checkItem("DTR", state.monitorSerial.dtr())) toggleDtr(state);
