@@ -8,7 +8,7 @@ namespace {
 // ProggyClean's cell: 7 px wide for 13 px of height.
 constexpr float kAdvanceShare = 7.0f / 13.0f;
 
-enum class Shape { Rule, Ellipsis, DownArrow };
+enum class Shape { Rule, Ellipsis, DownArrow, RightArrow };
 
 struct ExtraGlyph {
     ImWchar codepoint;
@@ -19,7 +19,10 @@ constexpr ExtraGlyph kGlyphs[] = {
     {0x2500, Shape::Rule},
     {0x2026, Shape::Ellipsis},
     {0x2193, Shape::DownArrow},
+    {0x2192, Shape::RightArrow},
 };
+constexpr size_t kGlyphCount = sizeof kGlyphs / sizeof kGlyphs[0];
+static_assert(kGlyphCount == sizeof(ExtraGlyphRects::rects) / sizeof(int), "a rectangle for each glyph");
 
 void fill(ImFontAtlas& atlas, const ImFontAtlasCustomRect& rect, int x0, int y0, int x1, int y1) {
     for (int y = std::max(0, y0); y < std::min<int>(rect.Height, y1); ++y) {
@@ -52,6 +55,16 @@ void draw(ImFontAtlas& atlas, const ImFontAtlasCustomRect& rect, Shape shape) {
             }
             break;
         }
+        case Shape::RightArrow: {
+            const int middle = h / 2;
+            const int tip = w * 6 / 7;
+            fill(atlas, rect, w / 7, middle - stroke / 2, tip, middle - stroke / 2 + stroke);
+            for (int column = 0; column < w / 2; column += stroke) {
+                fill(atlas, rect, tip - column - stroke, middle - column - stroke / 2, tip - column,
+                     middle + column - stroke / 2 + stroke);
+            }
+            break;
+        }
     }
 }
 
@@ -61,7 +74,7 @@ ExtraGlyphRects addExtraGlyphs(ImFontAtlas& atlas, ImFont* font, float size) {
     ExtraGlyphRects glyphs;
     const int height = static_cast<int>(std::round(size));
     const int width = std::max(1, static_cast<int>(std::round(size * kAdvanceShare)));
-    for (size_t i = 0; i < 3; ++i) {
+    for (size_t i = 0; i < kGlyphCount; ++i) {
         glyphs.rects[i] = atlas.AddCustomRectFontGlyph(font, kGlyphs[i].codepoint, width, height,
                                                        static_cast<float>(width), ImVec2(0, 0));
     }
@@ -74,7 +87,7 @@ void buildWithExtraGlyphs(ImFontAtlas& atlas, const ExtraGlyphRects& glyphs) {
     int width = 0;
     int height = 0;
     atlas.GetTexDataAsAlpha8(&pixels, &width, &height);
-    for (size_t i = 0; i < 3; ++i) {
+    for (size_t i = 0; i < kGlyphCount; ++i) {
         if (glyphs.rects[i] < 0) continue;
         draw(atlas, *atlas.GetCustomRectByIndex(glyphs.rects[i]), kGlyphs[i].shape);
     }

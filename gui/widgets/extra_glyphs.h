@@ -1,13 +1,13 @@
-// Three glyphs that Dear ImGui's built-in font lacks and the history's views show: "─"
+// Four glyphs that Dear ImGui's built-in font lacks and the history's views show: "─"
 // (U+2500) in the markers' rules, "…" (U+2026) after a count still growing, "↓" (U+2193)
-// on the new-lines button. Drawn into the font atlas as the font's own size's pixels.
+// on the new-lines button, "→" (U+2192) before each sent line. Drawn into the font atlas as the font's own size's pixels.
 #pragma once
 
 #include <imgui.h>
 
 // Where the glyphs go in the atlas.
 struct ExtraGlyphRects {
-    int rects[3] = {-1, -1, -1};
+    int rects[4] = {-1, -1, -1, -1};
 };
 
 // Before the atlas is built: room for the glyphs in font, which is size px high.

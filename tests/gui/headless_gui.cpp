@@ -223,7 +223,7 @@ std::string HeadlessGui::glyphsDrawnBy(const ImGuiWindow* window) const {
 
 // A glyph is a quad whose first corner carries the glyph's top-left texture
 // coordinates and whose third the bottom-right ones.
-std::vector<std::string> HeadlessGui::glyphRowsDrawnBy(const ImGuiWindow* window) const {
+std::vector<std::string> HeadlessGui::glyphRowsDrawnBy(const ImGuiWindow* window, ImU32 colour) const {
     std::map<std::pair<float, float>, const ImFontGlyph*> byCorner;
     for (const ImFontGlyph& glyph : ImGui::GetIO().Fonts->Fonts[0]->Glyphs) {
         if (glyph.Visible) byCorner[{glyph.U0, glyph.V0}] = &glyph;
@@ -237,6 +237,7 @@ std::vector<std::string> HeadlessGui::glyphRowsDrawnBy(const ImGuiWindow* window
         if (found == byCorner.end()) continue;
         const ImFontGlyph& glyph = *found->second;
         if (vertices[at + 2].uv.x != glyph.U1 || vertices[at + 2].uv.y != glyph.V1) continue;
+        if (colour != 0 && vertices[at].col != colour) continue;
         // The line's top: the quad's top less the glyph's offset, at the scale drawn.
         const float scale = (vertices[at + 2].pos.y - vertices[at].pos.y) / (glyph.Y1 - glyph.Y0);
         const float top = vertices[at].pos.y - glyph.Y0 * scale;

@@ -35,7 +35,7 @@ TEST_F(HistoryMenu, ShowTimestampsPutsEachLinesArrivalBeforeItInTheViewAndTheCop
     choose("Copy history");
     EXPECT_EQ(clipboard, kLoadedLine + "12:00:01.234 first\n12:00:01.234 second\n12:01:01.005 third\n");
     EXPECT_EQ(std::string(state.historyText), kLoadedLine + "first\nsecond\nthird\n") << "the text as it was";
-    EXPECT_EQ(checked(), (std::vector<std::string>{"Show timestamps", "DTR", "RTS"}));
+    EXPECT_EQ(checked(), (std::vector<std::string>{"Show timestamps", "Show sent", "DTR", "RTS"}));
 
     choose("Show timestamps");
     gui.frame();
@@ -69,7 +69,7 @@ TEST_F(HistoryMenu, InTheHexViewEachRowStartsWithItsFirstBytesArrival) {
     EXPECT_EQ(historyRows()[1], "12:00:00.007000000103738396162636465665859789abcdefXY");
     choose("Copy history");
     EXPECT_EQ(clipboard.substr(0, 13), "12:00:00.005 ");
-    EXPECT_EQ(checked(), (std::vector<std::string>{"Show timestamps", "View as hex", "DTR", "RTS"}));
+    EXPECT_EQ(checked(), (std::vector<std::string>{"Show timestamps", "View as hex", "Show sent", "DTR", "RTS"}));
 }
 
 // The user's home and configuration folder moved for a test, so that the documents
@@ -120,7 +120,7 @@ TEST_F(HistoryMenu, StartLoggingLogsToTheDocumentsFolderAndTheItemThenStopsIt) {
 
     ImGuiWindow* menu = openMenu();
     EXPECT_EQ(gui.glyphsDrawnBy(menu),
-              "CopyhistorySavehistoryStoplogging(" + name + ")FullhistoryShowtimestampsViewashexLinesettingsDTRRTSResetdevice");
+              "CopyhistorySavehistoryStoplogging(" + name + ")FullhistoryShowtimestampsViewashexShowsentLinesettingsDTRRTSResetdevice");
     gui.rightClickAt(ImVec2(2, 2));
 
     receive("a\0b\n"s, 2);

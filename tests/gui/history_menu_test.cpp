@@ -67,27 +67,28 @@ TEST_F(HistoryMenu, OpensOnlyOnARightClickInTheHistory) {
     EXPECT_STREQ(ImGui::GetClipboardText(), "before");
 }
 
-TEST_F(HistoryMenu, ListsItsItemsInOrderWithDtrAndRtsCheckedAndASeparatorBetweenItsGroups) {
+TEST_F(HistoryMenu, ListsItsItemsInOrderWithShowSentDtrAndRtsCheckedAndASeparatorBetweenItsGroups) {
     ImGuiWindow* menu = openMenu();
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(gui.glyphsDrawnBy(menu),
-              "CopyhistorySavehistoryStartloggingFullhistoryShowtimestampsViewashexLinesettingsDTRRTSResetdevice");
+              "CopyhistorySavehistoryStartloggingFullhistoryShowtimestampsViewashexShowsentLinesettingsDTRRTSResetdevice");
     std::vector<float> tops;
     std::vector<std::string> inOrder = kHistoryMenuItems;
     // A submenu, whose arrow is no check mark, between the views and the modem lines.
-    inOrder.insert(inOrder.begin() + 6, "Line settings");
+    inOrder.insert(inOrder.begin() + 7, "Line settings");
     for (const std::string& label : inOrder) {
         const auto item = gui.items().find(menu->GetID(label.c_str()));
         ASSERT_NE(item, gui.items().end()) << label;
         tops.push_back(item->second.Min.y);
     }
     EXPECT_TRUE(std::is_sorted(tops.begin(), tops.end()));
-    EXPECT_EQ(menu_marks::checkedItems(gui, menu, kHistoryMenuItems), (std::vector<std::string>{"DTR", "RTS"}));
+    EXPECT_EQ(menu_marks::checkedItems(gui, menu, kHistoryMenuItems),
+              (std::vector<std::string>{"Show sent", "DTR", "RTS"}));
     // Inside the menu's border (drawn in the same colour) separators lie between the
-    // log's item and "Full history", and between "View as hex" and "Line settings", and nowhere else.
+    // log's item and "Full history", and between "Show sent" and "Line settings", and nowhere else.
     const ImRect logging = gui.items().at(menu->GetID("###Logging"));
     const ImRect fullHistory = gui.items().at(menu->GetID("Full history"));
-    const ImRect hex = gui.items().at(menu->GetID("View as hex"));
+    const ImRect hex = gui.items().at(menu->GetID("Show sent"));
     const ImRect line = gui.items().at(menu->GetID("Line settings"));
     size_t keepGap = 0;
     size_t showGap = 0;
@@ -193,11 +194,11 @@ TEST_F(HistoryMenu, DtrAndRtsToggleTheLinesOfTheOpenPort) {
     EXPECT_FALSE(link.dtr());
     choose("RTS");
     EXPECT_FALSE(link.rts());
-    EXPECT_EQ(checked(), std::vector<std::string>{});
+    EXPECT_EQ(checked(), std::vector<std::string>{"Show sent"});
     choose("DTR");
     EXPECT_EQ(platform.modemLines(), (std::vector<FakeSerialPlatform::ModemLines>{
                                          {false, true, now}, {false, false, now}, {true, false, now}}));
-    EXPECT_EQ(checked(), std::vector<std::string>{"DTR"});
+    EXPECT_EQ(checked(), (std::vector<std::string>{"Show sent", "DTR"}));
     EXPECT_EQ(console.out() + console.err(), "");
 }
 

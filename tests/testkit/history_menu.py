@@ -3,7 +3,7 @@ the panel, its items chosen by where they stand below the pointer.
 
 The menu opens at the pointer with the popup padding (8 px) above its first item; items
 are a line (26 px) and the item spacing (4 px) apart, and each separator (after the third
-and after the sixth) adds its 1 px and a spacing more.
+and after the seventh) adds its 1 px and a spacing more.
 """
 
 import subprocess
@@ -13,8 +13,8 @@ from testkit import screen_text
 from testkit.monitor_session import WAIT_SECONDS
 
 ITEMS = ["Copy history", "Save history", "logging", "Full history", "Show timestamps", "View as hex",
-         "Line settings", "DTR", "RTS", "Reset device"]
-SEPARATORS_AFTER = (3, 6)
+         "Show sent", "Line settings", "DTR", "RTS", "Reset device"]
+SEPARATORS_AFTER = (3, 7)
 SEPARATOR_HEIGHT = 1 + 4
 
 
