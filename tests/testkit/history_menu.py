@@ -16,6 +16,8 @@ ITEMS = ["Copy history", "Save history", "logging", "Full history", "Show timest
          "Show sent", "Line settings", "DTR", "RTS", "Reset device"]
 SEPARATORS_AFTER = (3, 7)
 SEPARATOR_HEIGHT = 1 + 4
+# High enough in the panel that the whole menu fits below it (else it opens upwards).
+MENU_AT = (640, 300)
 
 
 def item_offset(item):
@@ -25,7 +27,7 @@ def item_offset(item):
     return 8 + layout.ROW_PITCH * row + below_separators + layout.LINE_HEIGHT // 2
 
 
-def choose(session, item, at=layout.NEUTRAL):
+def choose(session, item, at=MENU_AT):
     """Opens the menu at the point at, chooses item, and waits until the menu has closed."""
     x, y = at
     session.right_click(x, y)
