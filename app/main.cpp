@@ -22,6 +22,7 @@
 #include "gui/window/connection_controls.h"
 #include "gui/window/monitor_state.h"
 #include "gui/host/use_imgui.h"
+#include "gui/widgets/layout_scale.h"
 #include "serial/use_serial.h"
 
 namespace {
@@ -87,7 +88,8 @@ int main(int argc, char** argv) {
         for (std::string& path : paths) state.droppedPaths.push_back(std::move(path));
     });
     UseImGUI gui(state);
-    ImGui::GetIO().FontGlobalScale = 2.0f;
+    // The font with the glyphs the views draw that it lacks (the markers' rules, the arrows).
+    useLayoutScale(1.0f);
     if (!gui.Init(window, kGlslVersion)) failStartup("unable to initialise the GUI backends");
 
     useFramebufferAccess(framebufferAccessFor(gl, kClearColor));
