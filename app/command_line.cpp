@@ -83,6 +83,8 @@ std::string helpText(const int32_t* rates, size_t rateCount) {
            "                          shows the local time its first byte arrived\n"
            "  --full-history          start with \"Full history\" on: the history panel shows\n"
            "                          everything received, with find (Ctrl+F) and filter\n"
+           "  --plot                  start with \"Plot\" on: the numbers in the received lines\n"
+           "                          plotted above the history\n"
            "  --list                  print the present ports, one a line, and exit\n"
            "  --dtr on|off            DTR after the port opens (default on)\n"
            "  --rts on|off            RTS after the port opens (default on)\n"
@@ -199,6 +201,7 @@ CommandLineOutcome parseCommandLine(int argc, const char* const* argv, const int
     app.add_option("--flow", flow)->take_last();
     app.add_flag("--timestamps", options.timestamps);
     app.add_flag("--full-history", options.fullHistory);
+    app.add_flag("--plot", options.plot);
     app.add_flag("--list", options.list);
     app.set_version_flag("-V,--version", std::string(kProgram) + " " + SERIAL_MONITOR_VERSION);
 

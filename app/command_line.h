@@ -17,6 +17,7 @@ struct CommandLine {
     std::string logPath;     // empty: no log
     bool timestamps = false;
     bool fullHistory = false;  // the history panel starts as the view of the whole store
+    bool plot = false;         // the history area starts split, the plot above the text
     bool list = false;       // print the present ports and exit 0
     bool dtr = true;         // the line states applied right after the open
     bool rts = true;

@@ -54,6 +54,7 @@ void applyStartOptions(MonitorState& state, const CommandLine& options) {
     state.showTimestamps = options.timestamps;
     state.monitorSerial.setLogTimestamps(options.timestamps);
     if (options.fullHistory) setFullHistory(state.fullHistory, true);
+    if (options.plot) setPlot(state.plot, state.historyStore, true);
     state.startPort = options.port;
     state.startBaud = options.baud;
 }

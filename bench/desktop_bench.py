@@ -32,6 +32,11 @@ How each figure is taken, from outside the program:
 - Latency: lines of changing length at 5 a second; for each, the first DAMAGE event on
   the history's rows after the write whose image shows the line as the panel's last,
   timed by the server's timestamp (milliseconds of the same monotonic clock).
+- The plot: 1,000 lines a second of eight labelled values for 60 s, in the text view
+  alone and then with "Plot" on (the store cleared before each); "Save plot data" then
+  writes the samples, and its console line's count and the CSV's rows are set beside
+  the lines sent. The program's home is a folder of the bench's own, so that the CSV
+  lands there.
 - Flood: bytes/s that the pty takes from a writer process (yes) that never pauses, from
   its /proc/<pid>/io, once the pipes between it and the reader are full: then what goes
   in is what the reader drains.
@@ -45,6 +50,8 @@ How each figure is taken, from outside the program:
 
 import argparse
 import bisect
+import re
+import tempfile
 import fcntl
 import math
 import os
@@ -96,6 +103,9 @@ NEWEST_LINE = b"the newest line, sent once the display runs again " + b"z" * 20 
 FRAME_PERIOD = 1 / 60  # the refresh period where the display's is unknown
 CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
 WM_STATE_ICONIC = 3
+SERIES_RATE = 1000  # the plot's lines a second, eight values each
+SERIES_SECONDS = 60.0
+PLOT_SAVED = re.compile(rb"^Saved the plot data to (.+\.csv) \((\d+) samples\)$")
 CONNECTED = b"useSerial:: Successfully connected to COM1"
 DISCONNECTED = b"useSerial:: Successfully disconnected from COM1"
 
@@ -139,6 +149,11 @@ def bytes_waiting(fd):
 def numbered_lines(first, count):
     return b"".join(b"%08d the quick brown fox jumps over the lazy dog\n" % n
                     for n in range(first, first + count))
+
+
+def series_line(number):
+    """Eight labelled values, as a sketch prints its sensors."""
+    return b",".join(b"s%d:%d.%02d" % (k, (number * (k + 1)) % 1000, number % 100) for k in range(8)) + b"\n"
 
 
 def line_of_length(number, length):
@@ -450,7 +465,7 @@ class Connection:
 
 
 CASES = ("first_frame", "unconnected", "idle", "paced", "stopped", "sporadic", "latency", "flood", "iconified",
-         "bursts", "full paced", "full sporadic", "full stored")
+         "bursts", "full paced", "full sporadic", "full stored", "plot text", "plot")
 STORED_LINES = 1_000_000
 
 
@@ -488,7 +503,9 @@ class Bench:
         cat_port = os.open(cat_adapter.port_link, os.O_RDONLY | os.O_NOCTTY)
         cat = start_child(["cat"], stdin=cat_port, stdout=subprocess.DEVNULL)
         os.close(cat_port)
-        session = MonitorSession(self._program, display)
+        home = tempfile.TemporaryDirectory()
+        session = MonitorSession(self._program, display,
+                                 env={"HOME": home.name, "XDG_CONFIG_HOME": os.path.join(home.name, ".config")})
         try:
             connection = Connection(session)
             frames = FrameCounter(display.name, session.window.id)
@@ -505,6 +522,7 @@ class Bench:
             session.kill()
             end_process(cat)
             os.close(port)
+            home.cleanup()
 
     def _one_run(self, connection):
         figures = {}
@@ -609,6 +627,60 @@ class Bench:
         self._session.click(*layout.CLEAR)
         self._session.move(*layout.NEUTRAL)
         return figures
+
+    # -- the plot, beside the text view alone ---------------------------------------------
+
+    def _send_series(self, seconds):
+        """SERIES_RATE lines a second for seconds, paced, none dropped; the lines sent."""
+        device = self._adapter.device_fd
+        start = time.monotonic()
+        lines = 0
+        pending = b""
+        total = int(SERIES_RATE * seconds)
+        while lines < total or pending:
+            due = min(int(SERIES_RATE * (time.monotonic() - start)), total)
+            pending += b"".join(series_line(number) for number in range(lines, due))
+            lines = max(lines, due)
+            if pending:
+                select.select([], [device], [], TICK_SECONDS)
+                try:
+                    pending = pending[os.write(device, pending):]
+                except BlockingIOError:
+                    pass
+            time.sleep(TICK_SECONDS)
+        return lines
+
+    def _series_case(self):
+        self._session.click(*layout.CLEAR)
+        self._session.move(*layout.NEUTRAL)
+        time.sleep(SETTLE_SECONDS)
+        with Interval(self._pid(), self._frames) as sending:
+            lines = self._send_series(SERIES_SECONDS)
+        return {**sending.figures(), "lines sent": lines, "drained": wait_until_drained(self._port)}
+
+    def _plot_text(self):
+        return self._series_case()
+
+    def _plot(self):
+        history_menu.choose(self._session, "Plot")
+        time.sleep(SETTLE_SECONDS)
+        try:
+            figures = self._ratio(self._series_case(), "plot text")
+            time.sleep(SETTLE_SECONDS)
+            seen = len(self._session.stdout.lines())
+            history_menu.choose(self._session, "Save plot data", plot_on=True)
+            lines = self._session.stdout.wait_for(lambda out: any(PLOT_SAVED.match(one) for one in out[seen:]))
+            if lines is None:
+                raise RuntimeError(f"no plot data saved: {self._session.stdout.lines()[seen:]}")
+            path, count = next(PLOT_SAVED.match(one) for one in lines[seen:] if PLOT_SAVED.match(one)).groups()
+            with open(path, "rb") as csv:
+                rows = sum(1 for _ in csv) - 1
+            figures["samples saved"] = int(count)
+            figures["CSV rows - sent"] = rows - figures["lines sent"]
+            return figures
+        finally:
+            history_menu.choose(self._session, "Plot", plot_on=True)
+            time.sleep(SETTLE_SECONDS)
 
     def _latency(self):
         """Write to on screen, line by line: from the write to the first damage report after
@@ -807,6 +879,18 @@ SECTIONS = [
         ("CPU, cores", "", None),
         ("CPU / full sporadic", "<= 1.2", at_most(1.2)),
         ("frames per line", "1", lambda value: abs(value - 1) <= 0.05)]),
+    (f"text view alone, {SERIES_RATE:,} lines/s of 8 series, {SERIES_SECONDS:.0f} s", "plot text", [
+        ("CPU, cores", "", None),
+        ("frames/s", "", None),
+        ("drained", "yes, at the end", bool)]),
+    (f"plot on, {SERIES_RATE:,} lines/s of 8 series, {SERIES_SECONDS:.0f} s", "plot", [
+        ("CPU, cores", "", None),
+        ("CPU / plot text", "<= 1.2", at_most(1.2)),
+        ("frames/s", ">= 30", at_least(30)),
+        ("lines sent", "", None),
+        ("samples saved", "", None),
+        ("CSV rows - sent", "0: no sample lost", lambda value: value == 0),
+        ("drained", "yes, at the end", bool)]),
 ]
 
 

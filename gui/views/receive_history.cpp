@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iostream>
 
 #include "history/markers.h"
 
@@ -101,5 +102,6 @@ size_t receiveStep(MonitorState& state) {
         receiveChunk(state, state.received.chunks[index]);
     }
     markEventsBefore(state.received.chunks.size());
+    feedPlotPanel(state.plot, state.historyStore, std::cout);
     return state.received.size();
 }

@@ -10,6 +10,7 @@
 #include "gui/window/file_send.h"
 #include "gui/window/line_controls.h"
 #include "gui/window/monitor_window.h"
+#include "gui/window/plot_controls.h"
 #include "gui/window/sent_echo.h"
 
 namespace {
@@ -67,11 +68,13 @@ void drawHistoryMenu(MonitorState& state) {
     if (item("Copy history")) ImGui::SetClipboardText(historyCopyText(state).c_str());
     if (item("Save history")) pressSaveHistory(state, std::chrono::system_clock::now());
     if (item(loggingItemLabel(state.monitorSerial).c_str())) toggleLogging(state, std::chrono::system_clock::now());
+    if (state.plot.on && item("Save plot data")) pressSavePlotData(state, std::chrono::system_clock::now());
     ImGui::Separator();
     if (checkItem("Full history", state.fullHistory.on)) toggleFullHistory(state);
     if (checkItem("Show timestamps", state.showTimestamps)) toggleTimestamps(state);
     if (checkItem("View as hex", state.hexView)) toggleHexView(state);
     if (checkItem("Show sent", state.showSent)) toggleShowSent(state);
+    if (checkItem("Plot", state.plot.on)) togglePlot(state);
     ImGui::Separator();
     drawLineSettingsMenu(state);
     if (checkItem("DTR", state.monitorSerial.dtr())) toggleDtr(state);

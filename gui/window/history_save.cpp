@@ -15,17 +15,6 @@ constexpr history::ByteOffset kWritePiece = 1 << 20;
 
 std::string reasonOf(int error) { return std::generic_category().message(error != 0 ? error : EIO); }
 
-// The log's name, or the first of its numbered forms that no file has.
-std::filesystem::path freePath(const std::filesystem::path& path) {
-    std::error_code error;
-    if (!std::filesystem::exists(path, error)) return path;
-    for (int number = 2;; ++number) {
-        std::filesystem::path next = path;
-        next.replace_filename(path.stem().u8string() + "-" + std::to_string(number) + path.extension().u8string());
-        if (!std::filesystem::exists(next, error)) return next;
-    }
-}
-
 // The received bytes into file; 0, or the error that stopped it.
 int writeReceived(const history::HistoryStore& store, std::FILE* file) {
     std::string piece;
@@ -46,12 +35,22 @@ bool failed(std::ostream& err, const std::filesystem::path& path, const std::str
 
 }  // namespace
 
+std::filesystem::path freeSavePath(const std::filesystem::path& path) {
+    std::error_code error;
+    if (!std::filesystem::exists(path, error)) return path;
+    for (int number = 2;; ++number) {
+        std::filesystem::path next = path;
+        next.replace_filename(path.stem().u8string() + "-" + std::to_string(number) + path.extension().u8string());
+        if (!std::filesystem::exists(next, error)) return next;
+    }
+}
+
 bool saveHistory(const history::HistoryStore& store, const std::filesystem::path& folder, const std::string& port,
                  serial::ArrivalTime now, std::ostream& out, std::ostream& err) {
     std::filesystem::path path;
     std::string reason;
     if (!serial::newLogPath(folder, port, now, path, reason)) return failed(err, folder / serial::logFileName(now, port), reason);
-    path = freePath(path);
+    path = freeSavePath(path);
     int error = 0;
     std::FILE* file = serial::openForAppend(path, error);
     if (file == nullptr) return failed(err, path, reasonOf(error));

@@ -14,6 +14,10 @@
 #include "history/history_store.h"
 #include "serial/arrival_time.h"
 
+// path, or the first of its numbered forms ("-2", "-3"... before the extension) that no
+// file has.
+std::filesystem::path freeSavePath(const std::filesystem::path& path);
+
 // In folder; true when the file was written whole.
 bool saveHistory(const history::HistoryStore& store, const std::filesystem::path& folder, const std::string& port,
                  serial::ArrivalTime now, std::ostream& out, std::ostream& err);

@@ -8,6 +8,7 @@
 
 #include "gui/views/full_history.h"
 #include "gui/views/hex_dump.h"
+#include "gui/views/plot_panel.h"
 #include "gui/views/history_times.h"
 #include "history/history_store.h"
 #include "serial/use_serial.h"
@@ -49,6 +50,9 @@ struct MonitorState {
 
     // The view of the whole store that "Full history" shows in the panel's place.
     FullHistory fullHistory;
+
+    // The plot of the numbers in the received lines, above the text while "Plot" is on.
+    PlotPanel plot;
 
     // Send line
     char inputText[kTextCapacity] = {};

@@ -10,10 +10,12 @@
 #include "gui/window/capture_controls.h"
 #include "gui/window/connection_controls.h"
 #include "gui/window/context_menus.h"
+#include "gui/window/plot_controls.h"
 #include "gui/widgets/display_text.h"
 #include "gui/views/full_history_keys.h"
 #include "gui/views/full_history_view.h"
 #include "gui/views/hex_view.h"
+#include "gui/views/plot_panel_view.h"
 #include "gui/widgets/layout_scale.h"
 #include "gui/views/receive_history.h"
 #include "gui/widgets/same_line_spacer.h"
@@ -128,7 +130,19 @@ void drawHistoryText(MonitorState& state) {
     state.historyViewBehind = following && laidOut != panel->ContentSize.y;
 }
 
+// The plot above the text, with the history's menu on a right click in it too.
+void drawPlotAbove(MonitorState& state) {
+    const float area = ImGui::GetContentRegionAvail().y - ImGui::GetFrameHeightWithSpacing();
+    ImGui::BeginChild("##Plot", ImVec2(0, plotHeight(area)), ImGuiChildFlags_None,
+                      ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
+    drawPlotPanel(state.plot);
+    drawHistoryMenu(state);
+    ImGui::EndChild();
+    noteItem();
+}
+
 void drawHistoryPanel(MonitorState& state) {
+    if (state.plot.on) drawPlotAbove(state);
     const ImVec4 frameColour = ImGui::GetStyle().Colors[ImGuiCol_FrameBg];
     ImGui::PushStyleColor(ImGuiCol_ChildBg, backgroundsFilled() ? kPaintedBackground : frameColour);
     // The full-history view scrolls by rows of its own, from the child's top.

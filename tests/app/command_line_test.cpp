@@ -44,6 +44,7 @@ TEST_P(StartsWith, TheOptionsGiven) {
     EXPECT_EQ(got.logPath, expected.logPath);
     EXPECT_EQ(got.timestamps, expected.timestamps);
     EXPECT_EQ(got.fullHistory, expected.fullHistory);
+    EXPECT_EQ(got.plot, expected.plot);
     EXPECT_EQ(got.list, expected.list);
     EXPECT_EQ(got.dtr, expected.dtr);
     EXPECT_EQ(got.rts, expected.rts);
@@ -67,6 +68,7 @@ INSTANTIATE_TEST_SUITE_P(CommandLine, StartsWith, testing::Values(
     RunCase{{"--timestamps"}, with([](CommandLine& o) { o.timestamps = true; })},
     RunCase{{"--list"}, with([](CommandLine& o) { o.list = true; })},
     RunCase{{"--full-history"}, with([](CommandLine& o) { o.fullHistory = true; })},
+    RunCase{{"--plot"}, with([](CommandLine& o) { o.plot = true; })},
     RunCase{{"--dtr", "off"}, with([](CommandLine& o) { o.dtr = false; })},
     RunCase{{"--rts=off", "--dtr", "on"}, with([](CommandLine& o) { o.rts = false; })},
     RunCase{{"--", "-odd-name"}, with([](CommandLine& o) { o.port = "-odd-name"; })},
@@ -176,9 +178,10 @@ TEST(CommandLine, HelpNeedsNoWindowAndDescribesEverything) {
         EXPECT_EQ(outcome.err, "");
         for (const char* topic : {"Usage: serial-monitor [OPTIONS] [PORT [BAUD]]", "PORT", "waited", "BAUD",
                                   "default 9600", "74880", "2000000", "--eol none|lf|cr|crlf", "--log FILE",
-                                  "--timestamps", "--full-history", "--list", "--dtr on|off", "--rts on|off",
-                                  "--scrollback SIZE", "default 64M", "-V, --version", "--databits 5|6|7|8",
-                                  "--parity none|odd|even|mark|space", "--stopbits 1|2", "--flow none|hard|soft",
+                                  "--timestamps", "--full-history", "--plot", "--list", "--dtr on|off",
+                                  "--rts on|off", "--scrollback SIZE", "default 64M", "-V, --version",
+                                  "--databits 5|6|7|8", "--parity none|odd|even|mark|space", "--stopbits 1|2",
+                                  "--flow none|hard|soft",
                                   "-h, --help", "2 for a usage error"}) {
             EXPECT_NE(outcome.out.find(topic), std::string::npos) << topic;
         }

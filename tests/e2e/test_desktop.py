@@ -12,8 +12,8 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "cmake"))
-from testkit import history_menu
 from testkit import x_display
+from testkit import history_menu
 from testkit import layout
 from testkit.adapter_case import PAST_THE_PURGE, AdapterTestCase
 from testkit import screen_text

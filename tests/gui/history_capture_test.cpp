@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "history_menu_fixture.h"
+#include "in_home.h"
 #include "temp_dir.h"
 #include "time_zone.h"
 
@@ -72,32 +73,6 @@ TEST_F(HistoryMenu, InTheHexViewEachRowStartsWithItsFirstBytesArrival) {
     EXPECT_EQ(checked(), (std::vector<std::string>{"Show timestamps", "View as hex", "Show sent", "DTR", "RTS"}));
 }
 
-// The user's home and configuration folder moved for a test, so that the documents
-// folder is known.
-class InHome {
-public:
-    explicit InHome(const std::string& home) : home_(saved("HOME")), config_(saved("XDG_CONFIG_HOME")) {
-        setenv("HOME", home.c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
-    }
-    ~InHome() {
-        restore("HOME", home_);
-        restore("XDG_CONFIG_HOME", config_);
-    }
-
-private:
-    static std::optional<std::string> saved(const char* name) {
-        const char* value = std::getenv(name);
-        return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
-    }
-    static void restore(const char* name, const std::optional<std::string>& value) {
-        if (value) setenv(name, value->c_str(), 1);
-        else unsetenv(name);
-    }
-    std::optional<std::string> home_;
-    std::optional<std::string> config_;
-};
-
 std::string fileText(const std::filesystem::path& path) {
     std::ifstream file(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
@@ -106,7 +81,7 @@ std::string fileText(const std::filesystem::path& path) {
 TEST_F(HistoryMenu, StartLoggingLogsToTheDocumentsFolderAndTheItemThenStopsIt) {
     test_support::InTimeZone zone("UTC0");
     test_support::TempDir home;
-    InHome inHome(home.path());
+    test_support::InHome inHome(home.path());
     connectLink();
     receive("before the log\n", 1);
     choose("###Logging");
@@ -119,8 +94,8 @@ TEST_F(HistoryMenu, StartLoggingLogsToTheDocumentsFolderAndTheItemThenStopsIt) {
     EXPECT_EQ(console.out(), "Logging received bytes to " + path.string() + "\n");
 
     ImGuiWindow* menu = openMenu();
-    EXPECT_EQ(gui.glyphsDrawnBy(menu),
-              "CopyhistorySavehistoryStoplogging(" + name + ")FullhistoryShowtimestampsViewashexShowsentLinesettingsDTRRTSResetdevice");
+    EXPECT_EQ(gui.glyphsDrawnBy(menu), "CopyhistorySavehistoryStoplogging(" + name +
+                                           ")FullhistoryShowtimestampsViewashexShowsentPlotLinesettingsDTRRTSResetdevice");
     gui.rightClickAt(ImVec2(2, 2));
 
     receive("a\0b\n"s, 2);
@@ -138,7 +113,7 @@ TEST_F(HistoryMenu, StartLoggingLogsToTheDocumentsFolderAndTheItemThenStopsIt) {
 TEST_F(HistoryMenu, ALogThatCannotStartGivesOneLine) {
     test_support::TempDir home;
     std::ofstream(home.path() + "/Documents") << "a file, not a folder";
-    InHome inHome(home.path());
+    test_support::InHome inHome(home.path());
     choose("###Logging");
     EXPECT_FALSE(link.logging());
     EXPECT_EQ(console.out(), "");

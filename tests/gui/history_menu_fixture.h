@@ -14,8 +14,8 @@
 #include "menu_marks.h"
 
 inline const std::vector<std::string> kHistoryMenuItems = {
-    "Copy history", "Save history", "###Logging", "Full history", "Show timestamps", "View as hex",
-    "Show sent",    "DTR",          "RTS",          "Reset device"};
+    "Copy history", "Save history", "###Logging", "Full history", "Show timestamps", "View as hex", "Show sent",
+    "Plot",         "DTR",          "RTS",          "Reset device"};
 inline const std::string kLoadedLine = "Serial monitor loaded correctly. \n";
 
 // What the program hands the clipboard, byte for byte: a system clipboard may keep text

@@ -33,7 +33,9 @@ TEST_F(HistoryMenu, CopyHistoryPutsEveryByteOfTheHistoryOnTheClipboard) {
     state.historyLength = history.size();
     gui.frame();
 
-    const ImVec2 pointer = insideHistory();
+    // High in the panel, where the whole menu fits below the pointer.
+    const ImRect panel = gui.historyWindow()->Rect();
+    const ImVec2 pointer(panel.GetCenter().x, panel.Min.y + 40);
     gui.rightClickAt(pointer);
     ImGuiWindow* menu = gui.topPopup();
     ASSERT_NE(menu, nullptr);
@@ -71,11 +73,11 @@ TEST_F(HistoryMenu, ListsItsItemsInOrderWithShowSentDtrAndRtsCheckedAndASeparato
     ImGuiWindow* menu = openMenu();
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(gui.glyphsDrawnBy(menu),
-              "CopyhistorySavehistoryStartloggingFullhistoryShowtimestampsViewashexShowsentLinesettingsDTRRTSResetdevice");
+              "CopyhistorySavehistoryStartloggingFullhistoryShowtimestampsViewashexShowsentPlotLinesettingsDTRRTSResetdevice");
     std::vector<float> tops;
     std::vector<std::string> inOrder = kHistoryMenuItems;
     // A submenu, whose arrow is no check mark, between the views and the modem lines.
-    inOrder.insert(inOrder.begin() + 7, "Line settings");
+    inOrder.insert(inOrder.begin() + 8, "Line settings");
     for (const std::string& label : inOrder) {
         const auto item = gui.items().find(menu->GetID(label.c_str()));
         ASSERT_NE(item, gui.items().end()) << label;
@@ -85,17 +87,17 @@ TEST_F(HistoryMenu, ListsItsItemsInOrderWithShowSentDtrAndRtsCheckedAndASeparato
     EXPECT_EQ(menu_marks::checkedItems(gui, menu, kHistoryMenuItems),
               (std::vector<std::string>{"Show sent", "DTR", "RTS"}));
     // Inside the menu's border (drawn in the same colour) separators lie between the
-    // log's item and "Full history", and between "Show sent" and "Line settings", and nowhere else.
+    // log's item and "Full history", and between "Plot" and "Line settings", and nowhere else.
     const ImRect logging = gui.items().at(menu->GetID("###Logging"));
     const ImRect fullHistory = gui.items().at(menu->GetID("Full history"));
-    const ImRect hex = gui.items().at(menu->GetID("Show sent"));
+    const ImRect plot = gui.items().at(menu->GetID("Plot"));
     const ImRect line = gui.items().at(menu->GetID("Line settings"));
     size_t keepGap = 0;
     size_t showGap = 0;
     for (const ImVec2& point : menu_marks::shapesIn(menu, ImGuiCol_Separator, false)) {
         if (point.y < menu->Pos.y + 4 || point.y > menu->Pos.y + menu->Size.y - 4) continue;
         const bool inKeepGap = point.y >= logging.Max.y - 1 && point.y <= fullHistory.Min.y + 1;
-        const bool inShowGap = point.y >= hex.Max.y - 1 && point.y <= line.Min.y + 1;
+        const bool inShowGap = point.y >= plot.Max.y - 1 && point.y <= line.Min.y + 1;
         EXPECT_TRUE(inKeepGap || inShowGap) << point.y;
         keepGap += inKeepGap ? 1 : 0;
         showGap += inShowGap ? 1 : 0;

@@ -76,8 +76,9 @@ TEST_F(LinkSend, ADeviceThatStopsReadingHoldsOnlyTheWriter) {
     ASSERT_TRUE(fake.waitUntilWriteWaits());
     const SendProgress progress = link.sendProgress();
     EXPECT_TRUE(progress.busy);
-    EXPECT_EQ(progress.total, lines.size());
-    EXPECT_EQ(progress.sent, 7u) << "the first line fitted, the second has not";
+    // The first line fitted, the second has not. A writer quicker than the sender may
+    // have ended its run with the first line and begun another with the second.
+    EXPECT_EQ(progress.total - progress.sent, lines.size() - 7);
 
     link.disconnect();
     EXPECT_EQ(console.out(), "useSerial:: " + std::to_string(lines.size() - 10) +

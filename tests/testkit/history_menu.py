@@ -3,7 +3,8 @@ the panel, its items chosen by where they stand below the pointer.
 
 The menu opens at the pointer with the popup padding (8 px) above its first item; items
 are a line (26 px) and the item spacing (4 px) apart, and each separator (after the third
-and after the seventh) adds its 1 px and a spacing more.
+and after the eighth; with the plot on, "Save plot data" after the third comes before
+them) adds its 1 px and a spacing more.
 """
 
 import subprocess
@@ -13,27 +14,32 @@ from testkit import screen_text
 from testkit.monitor_session import WAIT_SECONDS
 
 ITEMS = ["Copy history", "Save history", "logging", "Full history", "Show timestamps", "View as hex",
-         "Show sent", "Line settings", "DTR", "RTS", "Reset device"]
-SEPARATORS_AFTER = (3, 7)
+         "Show sent", "Plot", "Line settings", "DTR", "RTS", "Reset device"]
+SEPARATORS_AFTER = (3, 8)
+PLOT_ITEMS = ITEMS[:3] + ["Save plot data"] + ITEMS[3:]
+PLOT_SEPARATORS_AFTER = (4, 9)
 SEPARATOR_HEIGHT = 1 + 4
-# High enough in the panel that the whole menu fits below it (else it opens upwards).
+# Opened here the menu fits below the pointer, "Save plot data" included: high in the
+# history panel, or in the plot while that is on.
 MENU_AT = (640, 300)
 
 
-def item_offset(item):
+def item_offset(item, plot_on=False):
     """Where item's middle stands below the point the menu was opened at."""
-    row = ITEMS.index(item)
-    below_separators = SEPARATOR_HEIGHT * sum(1 for after in SEPARATORS_AFTER if row >= after)
+    items, separators = (PLOT_ITEMS, PLOT_SEPARATORS_AFTER) if plot_on else (ITEMS, SEPARATORS_AFTER)
+    row = items.index(item)
+    below_separators = SEPARATOR_HEIGHT * sum(1 for after in separators if row >= after)
     return 8 + layout.ROW_PITCH * row + below_separators + layout.LINE_HEIGHT // 2
 
 
-def choose(session, item, at=MENU_AT):
-    """Opens the menu at the point at, chooses item, and waits until the menu has closed."""
+def choose(session, item, at=MENU_AT, plot_on=False):
+    """Opens the menu at the point at, chooses item, and waits until the menu has closed;
+    plot_on: the menu holds "Save plot data"."""
     x, y = at
     session.right_click(x, y)
     margin = (x + 4, y + 4)
     session.wait_until(lambda: screen_text.popup_at(session, margin), "the history's menu")
-    session.click(x + 60, y + item_offset(item))
+    session.click(x + 60, y + item_offset(item, plot_on))
     session.wait_until(lambda: not screen_text.popup_at(session, margin), "the menu closed")
     session.move(*layout.NEUTRAL)
 

@@ -1,0 +1,27 @@
+// The plot above the history's text: its samples fed from the store, what it shows,
+// and what the user is doing with the pointer. Plain state and decisions; the drawing
+// is plot_panel_view.cpp.
+#pragma once
+
+#include <ostream>
+#include <vector>
+
+#include "history/history_store.h"
+#include "plot/decimate.h"
+#include "plot/plot_feed.h"
+#include "plot/plot_view.h"
+#include "plot/polyline_thinning.h"
+
+struct PlotPanel {
+    bool on = false;  // "Plot": the history area splits, the plot above the text
+    plot::PlotFeed feed;
+    plot::PlotView view;
+    std::vector<plot::PlotPoint> points;  // a series decimated, kept for its storage
+    std::vector<plot::ScreenPoint> screenPoints;  // the same on the screen
+};
+
+// On, the plot starts from the store's newest lines; off, it keeps nothing.
+void setPlot(PlotPanel& panel, const history::HistoryStore& store, bool on);
+// Reads the lines completed since the last step while the plot is on; a label past the
+// last series is told on out, once.
+void feedPlotPanel(PlotPanel& panel, const history::HistoryStore& store, std::ostream& out);
