@@ -25,6 +25,7 @@
 #include "gui/window/monitor_state.h"
 #include "gui/window/remembered_choices.h"
 #include "gui/host/use_imgui.h"
+#include "gui/widgets/layout_scale.h"
 #include "serial/use_serial.h"
 
 namespace {
@@ -93,7 +94,8 @@ int main(int argc, char** argv) {
         for (std::string& path : paths) state.droppedPaths.push_back(std::move(path));
     });
     UseImGUI gui(state);
-    ImGui::GetIO().FontGlobalScale = 2.0f;
+    // The font with the glyphs the views draw that it lacks (the markers' rules, the arrows).
+    useLayoutScale(1.0f);
     if (!gui.Init(window, kGlslVersion)) failStartup("unable to initialise the GUI backends");
 
     useFramebufferAccess(framebufferAccessFor(gl, kClearColor));

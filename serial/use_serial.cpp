@@ -205,11 +205,12 @@ void useSerial::writeData(const char* buffer, uint32_t length) {
     writeOnPort(buffer, length, *neverStopped, written);
 }
 
-void useSerial::send(std::string bytes) {
-    if (!handover_.snapshot().connected) return;
+bool useSerial::send(std::string bytes) {
+    if (!handover_.snapshot().connected) return false;
     SendPiece piece;
     piece.bytes = std::move(bytes);
     sendQueue_.push(std::move(piece));
+    return true;
 }
 
 void useSerial::stopSending() { dropSends(); }

@@ -65,8 +65,9 @@ public:
     void writeData(const char* buffer, uint32_t length);
 
     // Queues bytes for the writer, after everything sent before; each send is one write
-    // as writeData makes it, on the writer's thread. Nothing while not connected.
-    void send(std::string bytes);
+    // as writeData makes it, on the writer's thread. Nothing while not connected; true
+    // when the bytes were queued.
+    bool send(std::string bytes);
     // Queues the file to be sent as it is, byte for byte, in writes that the line takes
     // within about a second each; one line now, and one when it ends. false, with its
     // line, when it cannot be sent (not connected, not readable).

@@ -26,7 +26,6 @@ const ImU32 kSelectionColour = IM_COL32(66, 150, 250, 110);
 const ImU32 kMatchColour = IM_COL32(200, 160, 40, 110);
 const ImU32 kCurrentMatchColour = IM_COL32(255, 140, 0, 230);
 const ImU32 kMarkerColour = IM_COL32(140, 190, 255, 255);
-const ImU32 kSentColour = IM_COL32(150, 220, 150, 255);
 const ImU32 kStampColour = IM_COL32(160, 160, 160, 255);
 
 // What a frame measures once: where the rows go and how they are laid out.
@@ -152,7 +151,8 @@ void drawSelection(const FullHistory& view, const Frame& frame, const LineRows& 
 ImU32 lineColour(const history::HistoryStore& store, history::LineNumber line) {
     switch (store.line(line).kind) {
         case history::LineKind::Marker: return kMarkerColour;
-        case history::LineKind::Sent: return kSentColour;
+        // What the program sent, dimmed: not what came.
+        case history::LineKind::Sent: return ImGui::GetColorU32(ImGuiCol_TextDisabled);
         default: return ImGui::GetColorU32(ImGuiCol_Text);
     }
 }

@@ -12,7 +12,10 @@ std::string shownLineText(const history::HistoryStore& store, history::LineNumbe
     std::string scratch;
     const std::string_view bytes = store.lineView(line, scratch);
     if (store.line(line).kind != history::LineKind::Received) return std::string(bytes);
-    const std::string_view text = lineWithoutBreak(bytes);
+    return shownBytes(lineWithoutBreak(bytes));
+}
+
+std::string shownBytes(std::string_view text) {
     std::string shown;
     shown.reserve(text.size());
     for (size_t at = 0; at < text.size();) {

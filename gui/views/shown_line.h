@@ -11,6 +11,8 @@
 #include "history/history_store.h"
 
 std::string shownLineText(const history::HistoryStore& store, history::LineNumber line);
+// Bytes without a line break as the view shows a received line's.
+std::string shownBytes(std::string_view text);
 // The bytes of a received line without its line break.
 std::string_view lineWithoutBreak(std::string_view bytes);
 // What a copy holds of bytes: NUL left out, each byte that is not part of well-formed

@@ -9,7 +9,7 @@ namespace {
 // ProggyClean's cell: 7 px wide for 13 px of height.
 constexpr float kAdvanceShare = 7.0f / 13.0f;
 
-enum class Shape { Rule, Ellipsis, DownArrow, Box };
+enum class Shape { Rule, Ellipsis, DownArrow, RightArrow, Box };
 
 struct ExtraGlyph {
     ImWchar codepoint;
@@ -20,9 +20,12 @@ constexpr ExtraGlyph kGlyphs[] = {
     {0x2500, Shape::Rule},
     {0x2026, Shape::Ellipsis},
     {0x2193, Shape::DownArrow},
+    {0x2192, Shape::RightArrow},
     // U+FFFD, which the font then falls back to: one box for a code point no font has.
     {0xfffd, Shape::Box},
 };
+constexpr size_t kGlyphCount = sizeof kGlyphs / sizeof kGlyphs[0];
+static_assert(kGlyphCount == sizeof(ExtraGlyphRects::rects) / sizeof(int), "a rectangle for each glyph");
 
 void fill(ImFontAtlas& atlas, const ImFontAtlasCustomRect& rect, int x0, int y0, int x1, int y1) {
     for (int y = std::max(0, y0); y < std::min<int>(rect.Height, y1); ++y) {
@@ -52,6 +55,16 @@ void draw(ImFontAtlas& atlas, const ImFontAtlasCustomRect& rect, Shape shape) {
             fill(atlas, rect, middle - stroke / 2, h * 3 / 13, middle - stroke / 2 + stroke, tip);
             for (int row = 0; row <= w / 2; row += stroke) {
                 fill(atlas, rect, middle - row - stroke / 2, tip - row - stroke, middle + row - stroke / 2 + stroke, tip - row);
+            }
+            break;
+        }
+        case Shape::RightArrow: {
+            const int middle = h / 2;
+            const int tip = w * 6 / 7;
+            fill(atlas, rect, w / 7, middle - stroke / 2, tip, middle - stroke / 2 + stroke);
+            for (int column = 0; column < w / 2; column += stroke) {
+                fill(atlas, rect, tip - column - stroke, middle - column - stroke / 2, tip - column,
+                     middle + column - stroke / 2 + stroke);
             }
             break;
         }

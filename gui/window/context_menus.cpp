@@ -11,6 +11,7 @@
 #include "gui/window/line_controls.h"
 #include "gui/window/monitor_window.h"
 #include "gui/window/plot_controls.h"
+#include "gui/window/sent_echo.h"
 
 namespace {
 
@@ -75,6 +76,7 @@ void drawHistoryMenu(MonitorState& state) {
     ViewTextOptions& text = state.fullHistory.text;
     if (checkItem("Colours", text.colours)) text.colours = !text.colours;
     if (checkItem("CR starts a line", text.crStartsLine)) text.crStartsLine = !text.crStartsLine;
+    if (checkItem("Show sent", state.showSent)) toggleShowSent(state);
     if (checkItem("Plot", state.plot.on)) togglePlot(state);
     ImGui::Separator();
     drawLineSettingsMenu(state);

@@ -1,8 +1,11 @@
 #include "gui/window/file_send.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <vector>
+
+#include "gui/window/sent_echo.h"
 
 namespace {
 
@@ -38,6 +41,13 @@ std::vector<std::string> namesStartingWith(const std::string& folder, const std:
     return names;
 }
 
+// The file queued for the link, echoed; false when it cannot be sent.
+bool sendOneFile(MonitorState& state, const fs::path& path) {
+    if (!state.monitorSerial.sendFile(path)) return false;
+    echoSentFile(state, path, std::chrono::system_clock::now());
+    return true;
+}
+
 }  // namespace
 
 std::string expandedPath(const std::string& typed) {
@@ -61,10 +71,10 @@ std::string completePath(const std::string& typed) {
 void sendDroppedFiles(MonitorState& state) {
     std::vector<std::string> dropped;
     dropped.swap(state.droppedPaths);
-    for (const std::string& path : dropped) state.monitorSerial.sendFile(fs::u8path(path));
+    for (const std::string& path : dropped) sendOneFile(state, fs::u8path(path));
 }
 
 void sendTypedFile(MonitorState& state) {
     if (state.sendFilePath[0] == '\0') return;
-    if (state.monitorSerial.sendFile(fs::u8path(expandedPath(state.sendFilePath)))) state.sendFileFieldOpen = false;
+    if (sendOneFile(state, fs::u8path(expandedPath(state.sendFilePath)))) state.sendFileFieldOpen = false;
 }

@@ -48,6 +48,7 @@ struct MonitorState {
     bool hexView = false;         // the received bytes as a hex dump instead of the text
     HexSpan hexSpan;              // what the hex view shows: the newest bytes, held while scrolled up
     bool viewSwitched = false;    // the other view was chosen: it starts at its end
+    bool showSent = true;         // "Show sent": each send echoed into the full-history view
 
     // The view of the whole store that "Full history" shows in the panel's place.
     FullHistory fullHistory;

@@ -1,11 +1,13 @@
 #include "gui/window/send_line.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <string>
 
 #include "gui/window/hex_send.h"
+#include "gui/window/sent_echo.h"
 #include "serial/console_line.h"
 
 namespace {
@@ -102,7 +104,8 @@ void writePendingLine(MonitorState& state) {
     if (!state.sendPending) return;
     consoleLine(std::cout, "Sending input over serial");
     // Queued for the link's writer: the window never waits for the port.
-    state.monitorSerial.send(state.sendBytesPending ? state.sendBytes : std::string(state.sendText));
+    std::string bytes = state.sendBytesPending ? state.sendBytes : std::string(state.sendText);
+    if (state.monitorSerial.send(bytes)) echoSent(state, bytes, std::chrono::system_clock::now());
     state.sendPending = false;
     state.sendBytesPending = false;
 }

@@ -19,7 +19,7 @@ from testkit import layout
 from testkit.adapter_case import PAST_THE_PURGE, AdapterTestCase
 from testkit import screen_text
 from embed_icon import read_rgba_png  # noqa: E402
-from testkit.monitor_session import WAIT_SECONDS, MonitorSession
+from testkit.monitor_session import MonitorSession
 
 from Xlib import X  # noqa: E402
 
@@ -171,15 +171,7 @@ class DesktopTest(AdapterTestCase):
 
     def copy_history(self, session):
         """Right click in the history, "Copy history", and the clipboard as xclip reads it."""
-        x, y = history_menu.MENU_AT
-        session.right_click(x, y)
-        menu_margin = (x + 4, y + 4)
-        session.wait_until(lambda: screen_text.popup_at(session, menu_margin), "the history's menu")
-        session.click(x + 60, y + 8 + layout.LINE_HEIGHT // 2)
-        session.wait_until(lambda: not screen_text.popup_at(session, menu_margin), "the menu closed")
-        result = subprocess.run(["xclip", "-out", "-selection", "clipboard"], env=self.display.env(),
-                                capture_output=True, timeout=WAIT_SECONDS)
-        return result.stdout if result.returncode == 0 else None
+        return history_menu.copied_history(session)
 
 
 if __name__ == "__main__":

@@ -113,5 +113,38 @@ class FullHistoryTest(AdapterTestCase):
         self.assertEqual(self.session.close_and_drain(), 0)
 
 
+class SentEchoTest(AdapterTestCase):
+    """A line typed and sent shows in the full-history view after its arrow, dimmed."""
+
+    def setUp(self):
+        super().setUp()
+        self.session = MonitorSession(PROGRAM, self.display, args=("/dev/ttyUSB9", "115200", "--full-history"))
+        self.addCleanup(self.session.kill)
+        self.assertIsNotNone(self.session.stderr.wait_for(lambda seen: CONNECTED in seen), self.session.stderr.lines())
+        time.sleep(PAST_THE_PURGE)
+
+    def row_colours(self, row):
+        """The inked pixels of the panel's text row (0 the top one)."""
+        top = layout.HISTORY_TOP + layout.LINE_HEIGHT * row
+        rows = self.session.rgb_rows(layout.HISTORY_LEFT, top, layout.HISTORY_RIGHT - 20, top + layout.LINE_HEIGHT)
+        return [pixel for line in rows for pixel in line if max(pixel) > 90]
+
+    def test_a_typed_line_shows_dimmed_after_what_came(self):
+        self.adapter.send_all(b"from the device\n")
+        copied = lambda: history_menu.copied_history(self.session) or b""
+        self.session.wait_until(lambda: copied().endswith(b"from the device\n"), "the device's line")
+        self.session.click(*layout.INPUT_CLICK)
+        self.session.type("ping")
+        self.session.tap("Return")
+        self.assertEqual(self.adapter.receive(4), b"ping")
+        self.session.wait_until(lambda: copied().endswith("from the device\n\u2192 ping\n".encode()),
+                                "the echo copied as sent")
+        received, echoed = self.row_colours(1), self.row_colours(2)
+        self.assertTrue(received and echoed, "both rows drawn")
+        self.assertGreater(max(max(pixel) for pixel in received), 200)
+        self.assertLess(max(max(pixel) for pixel in echoed), 170, "the echo dimmed")
+        self.session.screenshot(os.path.join(ARTIFACTS, "sent_echo.png"))
+
+
 if __name__ == "__main__":
     unittest.main()

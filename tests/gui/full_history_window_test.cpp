@@ -41,7 +41,7 @@ TEST_F(FullHistoryWindow, FullHistoryShowsTheWholeStoreAndOffThePanelIsAsSpecifi
     std::vector<std::string> rows = historyRows();
     ASSERT_FALSE(rows.empty());
     EXPECT_EQ(rows.back(), "line40") << "it follows the end";
-    EXPECT_EQ(checked(), (std::vector<std::string>{"Full history", "Colours", "DTR", "RTS"}));
+    EXPECT_EQ(checked(), (std::vector<std::string>{"Full history", "Colours", "Show sent", "DTR", "RTS"}));
     gui.pressWithCtrl(ImGuiKey_Home);
     rows = historyRows();
     EXPECT_EQ(rows.front(), "\xe2\x94\x80\xe2\x94\x80" "connectedtoCOM1at9600\xe2\x94\x80\xe2\x94\x80")
@@ -171,6 +171,47 @@ TEST_F(FullHistoryWindow, ViewAsHexShowsTheWholeStoreAsTheDumpWithItsOffsets) {
     EXPECT_EQ(historyRows().front().substr(0, 8), "00000000") << "the first byte since the connect is there";
     choose("Copy history");
     EXPECT_EQ(std::count(clipboard.begin(), clipboard.end(), '\n'), static_cast<long>((end + 15) / 16));
+}
+
+}  // namespace
+
+namespace {
+
+class SentInFullHistory : public FullHistoryWindow {
+protected:
+    void enterInField(const std::string& text) {
+        gui.click(gui.monitorId("##KeyboardInput"));
+        gui.type(text);
+        gui.pressKey(ImGuiKey_Enter);
+        gui.frames(2);
+    }
+    std::vector<std::string> dimRows() const {
+        return gui.glyphRowsDrawnBy(gui.historyWindow(), ImGui::GetColorU32(ImGuiCol_TextDisabled));
+    }
+};
+
+TEST_F(SentInFullHistory, ATypedLineShowsDimmedAfterItsArrowFoundAsShownAndNeverInThePanel) {
+    state.eolIndex = 3;
+    receive("hello from the device\n", 0);
+    choose("Full history");
+    enterInField("hello");
+    EXPECT_EQ(sent(), "hello\r\n");
+    EXPECT_EQ(historyRows().back(), "\xe2\x86\x92hello");
+    EXPECT_EQ(dimRows(), std::vector<std::string>{"\xe2\x86\x92hello"}) << "only the sent line is dimmed";
+    gui.pressWithCtrl(ImGuiKey_F);
+    gui.type("\xe2\x86\x92 h");
+    gui.frames(2);
+    EXPECT_NE(barStatus().find("1of1"), std::string::npos) << barStatus();
+    gui.pressKey(ImGuiKey_Escape);
+
+    choose("Show sent");
+    enterInField("unseen");
+    EXPECT_EQ(historyRows().back(), "\xe2\x86\x92hello") << "with Show sent off, a send is not echoed";
+    choose("Full history");
+    gui.frames(2);
+    for (const std::string& row : historyRows()) EXPECT_EQ(row.find("hello\xe2"), std::string::npos) << row;
+    EXPECT_EQ(std::string(state.historyText).find("unseen"), std::string::npos);
+    EXPECT_EQ(std::string(state.historyText).find("\xe2\x86\x92"), std::string::npos) << "the panel holds what came";
 }
 
 }  // namespace

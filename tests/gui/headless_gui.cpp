@@ -223,10 +223,11 @@ std::string HeadlessGui::glyphsDrawnBy(const ImGuiWindow* window) const {
 
 // A glyph is a quad whose first corner carries the glyph's top-left texture
 // coordinates and whose third the bottom-right ones.
-std::vector<std::string> HeadlessGui::glyphRowsDrawnBy(const ImGuiWindow* window) const {
+std::vector<std::string> HeadlessGui::glyphRowsDrawnBy(const ImGuiWindow* window, ImU32 colour) const {
     std::vector<std::string> rows;
     float rowTop = 0;
     for (const DrawnGlyph& glyph : glyphsWithColours(window)) {
+        if (colour != 0 && glyph.colour != colour) continue;
         if (rows.empty() || std::fabs(glyph.top - rowTop) > 0.5f) rows.emplace_back();
         rowTop = glyph.top;
         rows.back() += glyph.text;

@@ -65,8 +65,8 @@ public:
     // order; blanks and line ends draw nothing and so do not show.
     std::string glyphsDrawnBy(const ImGuiWindow* window) const;
     // The same, a string for each row of glyphs, top to bottom; glyphs outside ASCII
-    // come as UTF-8.
-    std::vector<std::string> glyphRowsDrawnBy(const ImGuiWindow* window) const;
+    // come as UTF-8. With a colour, only the glyphs drawn in it.
+    std::vector<std::string> glyphRowsDrawnBy(const ImGuiWindow* window, ImU32 colour = 0) const;
     // Each glyph drawn, as UTF-8, with the colour it was drawn in.
     struct DrawnGlyph {
         std::string text;

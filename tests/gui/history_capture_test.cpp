@@ -36,7 +36,7 @@ TEST_F(HistoryMenu, ShowTimestampsPutsEachLinesArrivalBeforeItInTheViewAndTheCop
     choose("Copy history");
     EXPECT_EQ(clipboard, kLoadedLine + "12:00:01.234 first\n12:00:01.234 second\n12:01:01.005 third\n");
     EXPECT_EQ(std::string(state.historyText), kLoadedLine + "first\nsecond\nthird\n") << "the text as it was";
-    EXPECT_EQ(checked(), (std::vector<std::string>{"Show timestamps", "Colours", "DTR", "RTS"}));
+    EXPECT_EQ(checked(), (std::vector<std::string>{"Show timestamps", "Colours", "Show sent", "DTR", "RTS"}));
 
     choose("Show timestamps");
     gui.frame();
@@ -70,7 +70,7 @@ TEST_F(HistoryMenu, InTheHexViewEachRowStartsWithItsFirstBytesArrival) {
     EXPECT_EQ(historyRows()[1], "12:00:00.007000000103738396162636465665859789abcdefXY");
     choose("Copy history");
     EXPECT_EQ(clipboard.substr(0, 13), "12:00:00.005 ");
-    EXPECT_EQ(checked(), (std::vector<std::string>{"Show timestamps", "View as hex", "Colours", "DTR", "RTS"}));
+    EXPECT_EQ(checked(), (std::vector<std::string>{"Show timestamps", "View as hex", "Colours", "Show sent", "DTR", "RTS"}));
 }
 
 std::string fileText(const std::filesystem::path& path) {
@@ -95,7 +95,7 @@ TEST_F(HistoryMenu, StartLoggingLogsToTheDocumentsFolderAndTheItemThenStopsIt) {
 
     ImGuiWindow* menu = openMenu();
     EXPECT_EQ(gui.glyphsDrawnBy(menu), "CopyhistorySavehistoryStoplogging(" + name +
-                                           ")FullhistoryShowtimestampsViewashexColoursCRstartsalinePlotLinesettingsDTRRTSResetdevice");
+                                           ")FullhistoryShowtimestampsViewashexColoursCRstartsalineShowsentPlotLinesettingsDTRRTSResetdevice");
     gui.rightClickAt(ImVec2(2, 2));
 
     receive("a\0b\n"s, 2);

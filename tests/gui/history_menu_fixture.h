@@ -15,7 +15,7 @@
 
 inline const std::vector<std::string> kHistoryMenuItems = {
     "Copy history", "Save history", "###Logging", "Full history", "Show timestamps", "View as hex", "Colours",
-    "CR starts a line", "Plot", "DTR", "RTS", "Reset device"};
+    "CR starts a line", "Show sent", "Plot", "DTR", "RTS", "Reset device"};
 inline const std::string kLoadedLine = "Serial monitor loaded correctly. \n";
 
 // What the program hands the clipboard, byte for byte: a system clipboard may keep text

@@ -33,7 +33,9 @@ TEST_F(HistoryMenu, CopyHistoryPutsEveryByteOfTheHistoryOnTheClipboard) {
     state.historyLength = history.size();
     gui.frame();
 
-    const ImVec2 pointer = insideHistory();
+    // High in the panel, where the whole menu fits below the pointer.
+    const ImRect panel = gui.historyWindow()->Rect();
+    const ImVec2 pointer(panel.GetCenter().x, panel.Min.y + 40);
     gui.rightClickAt(pointer);
     ImGuiWindow* menu = gui.topPopup();
     ASSERT_NE(menu, nullptr);
@@ -67,22 +69,22 @@ TEST_F(HistoryMenu, OpensOnlyOnARightClickInTheHistory) {
     EXPECT_STREQ(ImGui::GetClipboardText(), "before");
 }
 
-TEST_F(HistoryMenu, ListsItsItemsInOrderWithDtrAndRtsCheckedAndASeparatorBetweenItsGroups) {
+TEST_F(HistoryMenu, ListsItsItemsInOrderWithShowSentDtrAndRtsCheckedAndASeparatorBetweenItsGroups) {
     ImGuiWindow* menu = openMenu();
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(gui.glyphsDrawnBy(menu),
-              "CopyhistorySavehistoryStartloggingFullhistoryShowtimestampsViewashexColoursCRstartsalinePlotLinesettingsDTRRTSResetdevice");
+              "CopyhistorySavehistoryStartloggingFullhistoryShowtimestampsViewashexColoursCRstartsalineShowsentPlotLinesettingsDTRRTSResetdevice");
     std::vector<float> tops;
     std::vector<std::string> inOrder = kHistoryMenuItems;
     // A submenu, whose arrow is no check mark, between the views and the modem lines.
-    inOrder.insert(inOrder.begin() + 9, "Line settings");
+    inOrder.insert(inOrder.begin() + 10, "Line settings");
     for (const std::string& label : inOrder) {
         const auto item = gui.items().find(menu->GetID(label.c_str()));
         ASSERT_NE(item, gui.items().end()) << label;
         tops.push_back(item->second.Min.y);
     }
     EXPECT_TRUE(std::is_sorted(tops.begin(), tops.end()));
-    EXPECT_EQ(menu_marks::checkedItems(gui, menu, kHistoryMenuItems), (std::vector<std::string>{"Colours", "DTR", "RTS"}));
+    EXPECT_EQ(menu_marks::checkedItems(gui, menu, kHistoryMenuItems), (std::vector<std::string>{"Colours", "Show sent", "DTR", "RTS"}));
     // Inside the menu's border (drawn in the same colour) separators lie between the
     // log's item and "Full history", and between "Plot" and "Line settings", and nowhere else.
     const ImRect logging = gui.items().at(menu->GetID("###Logging"));
@@ -193,11 +195,11 @@ TEST_F(HistoryMenu, DtrAndRtsToggleTheLinesOfTheOpenPort) {
     EXPECT_FALSE(link.dtr());
     choose("RTS");
     EXPECT_FALSE(link.rts());
-    EXPECT_EQ(checked(), std::vector<std::string>{"Colours"});
+    EXPECT_EQ(checked(), (std::vector<std::string>{"Colours", "Show sent"}));
     choose("DTR");
     EXPECT_EQ(platform.modemLines(), (std::vector<FakeSerialPlatform::ModemLines>{
                                          {false, true, now}, {false, false, now}, {true, false, now}}));
-    EXPECT_EQ(checked(), (std::vector<std::string>{"Colours", "DTR"}));
+    EXPECT_EQ(checked(), (std::vector<std::string>{"Colours", "Show sent", "DTR"}));
     EXPECT_EQ(console.out() + console.err(), "");
 }
 

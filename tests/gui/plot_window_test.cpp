@@ -63,7 +63,7 @@ protected:
 
 TEST_F(PlotWindow, PlotIsTheLastOfTheSecondGroupAndSplitsTheHistoryAreaThePlotAbove) {
     const ImRect before = gui.historyWindow()->Rect();
-    EXPECT_EQ(menuGlyphs(), "CopyhistorySavehistoryStartloggingFullhistoryShowtimestampsViewashexColoursCRstartsalinePlotLinesettingsDTRRTSResetdevice");
+    EXPECT_EQ(menuGlyphs(), "CopyhistorySavehistoryStartloggingFullhistoryShowtimestampsViewashexColoursCRstartsalineShowsentPlotLinesettingsDTRRTSResetdevice");
     choose("Plot");
     gui.frames(2);
     ASSERT_NE(plotWindow(), nullptr);
@@ -75,8 +75,8 @@ TEST_F(PlotWindow, PlotIsTheLastOfTheSecondGroupAndSplitsTheHistoryAreaThePlotAb
     EXPECT_EQ(plot.GetWidth(), before.GetWidth());
     EXPECT_GT(plot.GetHeight(), text.GetHeight() * 0.8f);
     EXPECT_EQ(menuGlyphs(),
-              "CopyhistorySavehistoryStartloggingSaveplotdataFullhistoryShowtimestampsViewashexColoursCRstartsalinePlotLinesettingsDTRRTSResetdevice");
-    EXPECT_EQ(checked(), (std::vector<std::string>{"Colours", "Plot", "DTR", "RTS"}));
+              "CopyhistorySavehistoryStartloggingSaveplotdataFullhistoryShowtimestampsViewashexColoursCRstartsalineShowsentPlotLinesettingsDTRRTSResetdevice");
+    EXPECT_EQ(checked(), (std::vector<std::string>{"Colours", "Show sent", "Plot", "DTR", "RTS"}));
     // The menu opens from the plot too.
     gui.rightClickAt(plot.GetCenter());
     ASSERT_NE(gui.topPopup(), nullptr);

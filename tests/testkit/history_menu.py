@@ -3,7 +3,7 @@ the panel, its items chosen by where they stand below the pointer.
 
 The menu opens at the pointer with the popup padding (8 px) above its first item; items
 are a line (26 px) and the item spacing (4 px) apart, and each separator (after the third
-and after the ninth; with the plot on, "Save plot data" after the third comes before
+and after the tenth; with the plot on, "Save plot data" after the third comes before
 them) adds its 1 px and a spacing more.
 """
 
@@ -14,10 +14,10 @@ from testkit import screen_text
 from testkit.monitor_session import WAIT_SECONDS
 
 ITEMS = ["Copy history", "Save history", "logging", "Full history", "Show timestamps", "View as hex", "Colours",
-         "CR starts a line", "Plot", "Line settings", "DTR", "RTS", "Reset device"]
-SEPARATORS_AFTER = (3, 9)
+         "CR starts a line", "Show sent", "Plot", "Line settings", "DTR", "RTS", "Reset device"]
+SEPARATORS_AFTER = (3, 10)
 PLOT_ITEMS = ITEMS[:3] + ["Save plot data"] + ITEMS[3:]
-PLOT_SEPARATORS_AFTER = (4, 10)
+PLOT_SEPARATORS_AFTER = (4, 11)
 SEPARATOR_HEIGHT = 1 + 4
 # Opened here the menu fits below the pointer, "Save plot data" included: high in the
 # history panel, or in the plot while that is on.
