@@ -20,8 +20,6 @@ PROGRAM = os.environ["SERIAL_MONITOR_BIN"]
 ADAPTER = b"/dev/ttyUSB9 - FT232R USB UART (COM1)"
 INITIAL_HISTORY = "Serial monitor loaded correctly. \n"
 SENT = "ping"
-# The open port list's left margin, where the history panel shows while it is closed.
-PORT_POPUP_OVER_HISTORY = (208, 60)
 # The port combo's preview text, left of its arrow: (left, top, right, bottom).
 PORT_PREVIEW = (209, 10, 530, 38)
 # What each stream shows of the run below, where it still reaches the test.
@@ -49,8 +47,7 @@ class BrokenConsoleTest(AdapterTestCase):
         """Connect, send a line, receive one, close: each step seen without the console."""
         session = self.session
         screen_text.wait_for_history(self.session, INITIAL_HISTORY)
-        session.click(*layout.PORT_COMBO)
-        session.wait_until(lambda: screen_text.popup_at(session, PORT_POPUP_OVER_HISTORY), "the port list open")
+        session.open_popup(layout.PORT_COMBO, layout.PORT_POPUP_MARGIN, "the port list open")
         session.click(*layout.PORT_FIRST_ENTRY)
         session.wait_until(lambda: screen_text.columns_shown(session.red_rows(*PORT_PREVIEW)) > 0,
                            "the chosen port in the combo")

@@ -148,8 +148,7 @@ class DesktopTest(AdapterTestCase):
 
     def test_copy_history_puts_every_byte_the_device_sent_on_the_clipboard(self):
         session = self.start()
-        session.click(*layout.PORT_COMBO)
-        session.wait_until(lambda: screen_text.popup_at(session, layout.PORT_POPUP_MARGIN), "the port list")
+        session.open_popup(layout.PORT_COMBO, layout.PORT_POPUP_MARGIN, "the port list")
         session.click(*layout.PORT_FIRST_ENTRY)
         chosen = session.stdout.wait_for(lambda lines: len(lines) > len(PORT_LIST))
         self.assertEqual(chosen[len(PORT_LIST):], [b"COM Port0"])

@@ -82,19 +82,15 @@ class EndToEndTest(AdapterTestCase):
 
     # -- steps a user takes ------------------------------------------------------------
 
-    def open_popup(self, combo, margin, what):
-        self.session.click(*combo)
-        self.session.wait_until(lambda: screen_text.popup_at(self.session, margin), what)
-
     def choose_adapter(self):
-        self.open_popup(layout.PORT_COMBO, layout.PORT_POPUP_MARGIN, "the port list open")
+        self.session.open_popup(layout.PORT_COMBO, layout.PORT_POPUP_MARGIN, "the port list open")
         self.shot("port-list")
         self.session.click(*layout.PORT_FIRST_ENTRY)
         self.out.expect(b"COM Port0")
 
     def choose_115200(self):
         session = self.session
-        self.open_popup(layout.BAUD_COMBO, layout.BAUD_POPUP_MARGIN, "the baud rates open")
+        self.session.open_popup(layout.BAUD_COMBO, layout.BAUD_POPUP_MARGIN, "the baud rates open")
         # 115200 lies below the popup's eight rows: the wheel brings the list's end into view.
         session.wheel_down(*layout.BAUD_POPUP_INSIDE, 5)
         session.wait_until(lambda: screen_text.scroll_grab_at(session, layout.BAUD_SCROLL_GRAB_BOTTOM),
@@ -131,7 +127,7 @@ class EndToEndTest(AdapterTestCase):
                                 f"{text!r} typed")
 
     def choose_both_nl_and_cr(self):
-        self.open_popup(layout.EOL_COMBO, layout.EOL_POPUP_MARGIN, "the end-of-line choices open")
+        self.session.open_popup(layout.EOL_COMBO, layout.EOL_POPUP_MARGIN, "the end-of-line choices open")
         self.shot("end-of-line")
         self.session.click(*layout.EOL_BOTH)
         self.out.expect(b"Selected end of line: Both NL & CR", b"End Of Line3")

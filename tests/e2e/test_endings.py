@@ -38,8 +38,7 @@ class EndingTest(AdapterTestCase):
         self.session = MonitorSession(PROGRAM, self.display)
         self.addCleanup(self.session.kill)
         self.session.stdout.wait_for(lambda lines: b"com_ports_list size: 1" in lines)
-        self.session.click(*layout.PORT_COMBO)
-        time.sleep(0.3)
+        self.session.open_popup(layout.PORT_COMBO, layout.PORT_POPUP_MARGIN, "the port list")
         self.session.click(*layout.PORT_FIRST_ENTRY)
         self.session.click(*layout.CONNECT)
         connected = self.session.stderr.wait_for(

@@ -42,10 +42,10 @@ def popup_entry_below(combo_x, popup_top, row):
     return combo_x, popup_top + 8 + ROW_PITCH * row + LINE_HEIGHT // 2
 
 
-# Points on a popup's margin, where no entry's highlight reaches: the popup's own
-# colour there tells that it is open.
+# Points on a popup's margin, where no entry's highlight reaches and the closed popup
+# leaves a lighter panel: the popup's own colour there tells that it is open.
 PORT_POPUP_TOP = 40
-PORT_POPUP_MARGIN = (300, PORT_POPUP_TOP + 3)
+PORT_POPUP_MARGIN = (208, 60)  # over the history panel
 PORT_FIRST_ENTRY = popup_entry_below(386, PORT_POPUP_TOP, 0)
 BAUD_POPUP_TOP = 40
 BAUD_POPUP_MARGIN = (722, 200)  # left margin; the list opens scrolled to the chosen rate

@@ -12,7 +12,7 @@ import tempfile
 import threading
 import time
 
-from testkit import x_display
+from testkit import screen_text, x_display
 from testkit.processes import end_process, start_child
 from testkit.layout import NEUTRAL
 
@@ -124,6 +124,14 @@ class MonitorSession:
     def right_click(self, x, y):
         self.move(x, y)
         self._xdotool("click", "3")
+
+    def open_popup(self, combo, point, what):
+        """Clicks combo once the window shows no popup at point, then waits for its popup
+        there. Before its first frame the window is black, as a popup is: a click on an
+        entry sent then would reach a popup that cannot take it yet."""
+        self.wait_until(lambda: not screen_text.popup_at(self, point), f"the window drawn before {what}")
+        self.click(*combo)
+        self.wait_until(lambda: screen_text.popup_at(self, point), what)
 
     def wheel_down(self, x, y, notches):
         self.move(x, y)
