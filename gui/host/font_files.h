@@ -24,6 +24,9 @@ public:
 };
 // Null when the file cannot be read.
 std::unique_ptr<FontBytes> readFontFile(const std::string& path);
+// Whether the bytes are a TrueType or OpenType font, or a collection of them, that has
+// face index: the atlas asserts on anything else.
+bool holdsFontFace(const char* data, size_t size, int index);
 
 class FontFiles {
 public:

@@ -6,6 +6,17 @@
 
 #include "gui/host/font_files.h"
 
+#include <cstring>
+
+namespace {
+
+// What Dear ImGui's rasteriser reads: TrueType and OpenType outlines, collections too.
+bool readableFormat(const char* format) {
+    return std::strcmp(format, "TrueType") == 0 || std::strcmp(format, "CFF") == 0;
+}
+
+}  // namespace
+
 // The files found so far with their character sets: most code points are in a file
 // already found, which saves a match.
 struct FontFiles::Impl {
@@ -40,19 +51,29 @@ std::vector<FontFile> FontFiles::filesFor(char32_t codePoint) {
     FcConfigSubstitute(impl_->config, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(impl_->config, pattern, &result);
+    // Sorted rather than matched: the best match may be a format the atlas cannot read
+    // (Type 1, bitmap fonts), and the next that holds the code point will do.
+    FcFontSet* sorted = FcFontSort(impl_->config, pattern, FcFalse, nullptr, &result);
     std::vector<FontFile> files;
-    FcCharSet* characters = nullptr;
-    FcChar8* path = nullptr;
-    int index = 0;
-    if (match && FcPatternGetCharSet(match, FC_CHARSET, 0, &characters) == FcResultMatch &&
-        FcCharSetHasChar(characters, codePoint) && FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch) {
-        FcPatternGetInteger(match, FC_INDEX, 0, &index);
+    for (int i = 0; sorted && i < sorted->nfont && files.empty(); ++i) {
+        FcPattern* candidate = sorted->fonts[i];
+        FcCharSet* characters = nullptr;
+        FcChar8* path = nullptr;
+        FcChar8* format = nullptr;
+        int index = 0;
+        if (FcPatternGetCharSet(candidate, FC_CHARSET, 0, &characters) != FcResultMatch ||
+            !FcCharSetHasChar(characters, codePoint) ||
+            FcPatternGetString(candidate, FC_FILE, 0, &path) != FcResultMatch ||
+            FcPatternGetString(candidate, FC_FONTFORMAT, 0, &format) != FcResultMatch ||
+            !readableFormat(reinterpret_cast<const char*>(format))) {
+            continue;
+        }
+        FcPatternGetInteger(candidate, FC_INDEX, 0, &index);
         const FontFile file{reinterpret_cast<const char*>(path), index};
         impl_->known.push_back({file, FcCharSetCopy(characters)});
         files.push_back(file);
     }
-    if (match) FcPatternDestroy(match);
+    if (sorted) FcFontSetDestroy(sorted);
     FcCharSetDestroy(wanted);
     FcPatternDestroy(pattern);
     return files;

@@ -100,7 +100,7 @@ GlyphFallback::LoadedFile* GlyphFallback::open(const FontFile& file) {
     auto loaded = std::make_unique<LoadedFile>();
     loaded->file = file;
     loaded->bytes = readFontFile(file.path);
-    if (!loaded->bytes) return nullptr;
+    if (!loaded->bytes || !holdsFontFace(loaded->bytes->data, loaded->bytes->size, file.index)) return nullptr;
     loaded_.push_back(std::move(loaded));
     return loaded_.back().get();
 }

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "gui/host/font_files.h"
 #include "gui/host/glyph_fallback.h"
 #include "gui/widgets/layout_scale.h"
 
@@ -85,3 +86,38 @@ TEST(WideCharacters, EastAsianWideAndFullwidthOnly) {
 }
 
 }  // namespace
+
+// Only what the atlas can read is handed to it: a Type 1 font that fontconfig offers for a
+// code point would stop the program on the atlas's assertion.
+TEST(FontFace, OnlyTrueTypeAndOpenTypeFacesThatAreThere) {
+    const auto collection = [](uint32_t faces, uint32_t offset, const std::string& face) {
+        std::string bytes("ttcf\0\1\0\0", 8);
+        for (int shift = 24; shift >= 0; shift -= 8) bytes += static_cast<char>((faces >> shift) & 0xff);
+        for (uint32_t i = 0; i < faces; ++i) {
+            for (int shift = 24; shift >= 0; shift -= 8) bytes += static_cast<char>((offset >> shift) & 0xff);
+        }
+        bytes.resize(offset, '\0');
+        return bytes + face + std::string(8, '\0');
+    };
+    const std::string trueType = std::string("\0\1\0\0", 4) + std::string(12, '\0');
+    const struct {
+        const char* what;
+        std::string bytes;
+        int index;
+        bool holds;
+    } cases[] = {
+        {"TrueType", trueType, 0, true},
+        {"OpenType with CFF outlines", "OTTO" + std::string(12, '\0'), 0, true},
+        {"a second face of a single font", trueType, 1, false},
+        {"a Type 1 font", "%!PS-AdobeFont-1.0: NimbusMonoPS", 0, false},
+        {"a bitmap font", std::string("\1fcp", 4) + std::string(12, '\0'), 0, false},
+        {"too short", std::string("\0\1\0", 3), 0, false},
+        {"a collection's second face", collection(2, 32, std::string("\0\1\0\0", 4)), 1, true},
+        {"past a collection's faces", collection(2, 32, std::string("\0\1\0\0", 4)), 2, false},
+        {"a collection's face that is no font", collection(1, 32, "junk"), 0, false},
+        {"a collection's offset past its end", collection(1, 4000, "").substr(0, 40), 0, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(holdsFontFace(c.bytes.data(), c.bytes.size(), c.index), c.holds) << c.what;
+    }
+}
