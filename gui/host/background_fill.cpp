@@ -26,6 +26,7 @@ struct Backgrounds {
     unsigned char clear[3] = {};  // the frame's clear colour, as the framebuffer holds it
     Area windowArea;
     Area historyArea;
+    Area plotArea;  // empty while the plot is off
 };
 
 Backgrounds backgrounds;
@@ -62,11 +63,21 @@ void fillAround(const Area& outer, const Area& inner, const unsigned char rgb[3]
 // A fill of the whole framebuffer is a plain clear; a smaller one is drawn pixel by pixel
 // on software GL. So the panel's colour, the largest area, goes everywhere at once, and the
 // others only around what lies inside them.
+// The plot, when on, is a second panel of the same colour right above the text's, both
+// as wide as the window: the window's colour goes around the two and into the gap.
 void fillBoth(const ImDrawList*, const ImDrawCmd*) {
     const Area display{ImVec2(0, 0), ImGui::GetIO().DisplaySize};
     fillArea(display, backgrounds.history);
     fillAround(display, backgrounds.windowArea, backgrounds.clear);
-    fillAround(backgrounds.windowArea, backgrounds.historyArea, backgrounds.window);
+    const Area& plot = backgrounds.plotArea;
+    const Area& history = backgrounds.historyArea;
+    if (plot.to.y <= plot.from.y) {
+        fillAround(backgrounds.windowArea, history, backgrounds.window);
+        return;
+    }
+    const Area both{ImMin(plot.from, history.from), ImMax(plot.to, history.to)};
+    fillAround(backgrounds.windowArea, both, backgrounds.window);
+    if (history.from.y > plot.to.y) fillArea({ImVec2(both.from.x, plot.to.y), ImVec2(both.to.x, history.from.y)}, backgrounds.window);
 }
 
 bool near(const unsigned char read[3], const float expected[3]) {
@@ -113,6 +124,7 @@ bool backgroundsFilled() { return backgrounds.access != nullptr && backgrounds.k
 
 void noteWindowBackground(ImVec2 from, ImVec2 to) {
     backgrounds.windowArea = {from, to};
+    backgrounds.plotArea = Area();
     if (backgroundsFilled()) {
         ImGui::GetBackgroundDrawList()->AddCallback(fillBoth, nullptr);
     } else if (readingBack()) {
@@ -124,6 +136,8 @@ void noteHistoryBackground(ImVec2 from, ImVec2 to) {
     backgrounds.historyArea = {from, to};
     if (readingBack()) ImGui::GetWindowDrawList()->AddCallback(readHistory, nullptr);
 }
+
+void notePlotBackground(ImVec2 from, ImVec2 to) { backgrounds.plotArea = {from, to}; }
 
 int bandsAround(const ImRect& outer, const ImRect& inner, ImRect bands[4]) {
     ImRect hole = inner;

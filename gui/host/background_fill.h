@@ -28,6 +28,8 @@ bool backgroundsFilled();
 // once both of its layers are drawn: the area each background covers.
 void noteWindowBackground(ImVec2 from, ImVec2 to);
 void noteHistoryBackground(ImVec2 from, ImVec2 to);
+// The plot's panel, above the history panel and of its colour; noted after the window's.
+void notePlotBackground(ImVec2 from, ImVec2 to);
 
 struct ImRect;
 // The parts of outer that inner leaves free, as at most four rectangles (above, below,

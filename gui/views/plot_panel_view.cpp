@@ -19,12 +19,10 @@ constexpr uint32_t kSeriesColours[plot::kMaxSeries] = {
     IM_COL32(0xd4, 0xa5, 0x74, 255), IM_COL32(0x93, 0xc5, 0xfd, 255), IM_COL32(0xfd, 0xba, 0x74, 255),
     IM_COL32(0x86, 0xef, 0xac, 255), IM_COL32(0xfd, 0xa4, 0xaf, 255), IM_COL32(0xe5, 0xe7, 0xeb, 255),
     IM_COL32(0xa8, 0xa2, 0x9e, 255)};
-// A dark blue, apart from the black of menus and tooltips over it.
-const ImU32 kPlotBackground = IM_COL32(18, 22, 38, 255);
 const ImU32 kGridColour = IM_COL32(255, 255, 255, 40);
 const ImU32 kTickTextColour = IM_COL32(200, 200, 200, 255);
 const ImU32 kPointerColour = IM_COL32(255, 255, 255, 110);
-constexpr float kLineThickness = 2.0f;
+constexpr float kLineThickness = 1.0f;
 constexpr float kThinning = 0.25f;  // pixels a dropped point may lie off the line drawn
 constexpr float kYLabelWidth = 64;
 constexpr float kFieldWidth = 90;
@@ -140,6 +138,15 @@ void drawSeries(PlotPanel& panel, ImDrawList* draw, const Mapping& map) {
     }
 }
 
+// Anti-aliased, a line has fringes as wide as itself, blended pixel by pixel on software
+// GL; the series' lines are drawn without.
+void drawSeriesSharp(PlotPanel& panel, ImDrawList* draw, const Mapping& map) {
+    const ImDrawListFlags flags = draw->Flags;
+    draw->Flags &= ~ImDrawListFlags_AntiAliasedLines;
+    drawSeries(panel, draw, map);
+    draw->Flags = flags;
+}
+
 std::string readoutText(const plot::PlotData& data, const plot::Readout& readout, plot::XAxis axis) {
     char line[128];
     std::snprintf(line, sizeof line, "sample %llu", static_cast<unsigned long long>(readout.sampleNumber));
@@ -188,10 +195,9 @@ void drawPlotArea(PlotPanel& panel) {
     map.x = plot::viewRange(panel.view, panel.feed.data);
     map.y = plot::yRangeFor(panel.view, panel.feed.data, map.x);
     ImDrawList* draw = ImGui::GetWindowDrawList();
-    draw->AddRectFilled(origin, ImVec2(origin.x + available.x, origin.y + available.y), kPlotBackground);
     drawGrid(draw, map, panel.view.axis);
     draw->PushClipRect(map.from, map.to, true);
-    drawSeries(panel, draw, map);
+    drawSeriesSharp(panel, draw, map);
     handlePointer(panel, map, draw);
     draw->PopClipRect();
 }

@@ -110,14 +110,25 @@ void drawTopRow(MonitorState& state) {
 
 // The text lies on two layers of the frame colour, the child's own background and a
 // rectangle over it: the dark style's frame colour is translucent.
-void drawHistoryText(MonitorState& state) {
+// The second layer, over the child's own; the area it covers.
+ImRect drawPanelLayer() {
     const ImVec2 from = ImGui::GetWindowPos();
     const ImVec2 size = ImGui::GetWindowSize();
     const ImVec2 to(from.x + size.x, from.y + size.y);
     if (!backgroundsFilled()) {
         ImGui::GetWindowDrawList()->AddRectFilled(from, to, ImGui::GetColorU32(ImGuiCol_ChildBg), 0.0f, 0);
     }
-    noteHistoryBackground(from, to);
+    return ImRect(from, to);
+}
+
+void pushPanelColour() {
+    const ImVec4 frameColour = ImGui::GetStyle().Colors[ImGuiCol_FrameBg];
+    ImGui::PushStyleColor(ImGuiCol_ChildBg, backgroundsFilled() ? kPaintedBackground : frameColour);
+}
+
+void drawHistoryText(MonitorState& state) {
+    const ImRect area = drawPanelLayer();
+    noteHistoryBackground(area.Min, area.Max);
     if (state.fullHistory.on) {
         const FullHistoryFrame frame{state.showTimestamps, state.hexView};
         // A search still counting asks for the next frame, as new text does.
@@ -140,21 +151,25 @@ void drawHistoryText(MonitorState& state) {
     state.historyViewBehind = following && laidOut != panel->ContentSize.y;
 }
 
-// The plot above the text, with the history's menu on a right click in it too.
+// The plot above the text, with the history's menu on a right click in it too. It lies
+// on the text's colour: software GL then paints it with the text's, nearly for free.
 void drawPlotAbove(MonitorState& state) {
     const float area = ImGui::GetContentRegionAvail().y - ImGui::GetFrameHeightWithSpacing();
+    pushPanelColour();
     ImGui::BeginChild("##Plot", ImVec2(0, plotHeight(area)), ImGuiChildFlags_None,
                       ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
+    const ImRect panel = drawPanelLayer();
+    notePlotBackground(panel.Min, panel.Max);
     drawPlotPanel(state.plot);
     drawHistoryMenu(state);
     ImGui::EndChild();
     noteItem();
+    ImGui::PopStyleColor(1);
 }
 
 void drawHistoryPanel(MonitorState& state) {
     if (state.plot.on) drawPlotAbove(state);
-    const ImVec4 frameColour = ImGui::GetStyle().Colors[ImGuiCol_FrameBg];
-    ImGui::PushStyleColor(ImGuiCol_ChildBg, backgroundsFilled() ? kPaintedBackground : frameColour);
+    pushPanelColour();
     // The full-history view scrolls by rows of its own, from the child's top.
     if (state.fullHistory.on) ImGui::SetNextWindowScroll(ImVec2(0, 0));
     const ImGuiWindowFlags flags = state.fullHistory.on ? ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "fake_link.h"
 #include "gui/host/background_fill.h"
+#include "gui/views/plot_panel.h"
 #include "headless_gui.h"
 
 namespace {
@@ -113,6 +116,48 @@ TEST_F(PaintedBackgrounds, ThePanelsColourClearsEverythingAndOnlyTheBandsAroundT
         drawnArea += static_cast<long>(band.width) * band.height;
     }
     EXPECT_EQ(drawnArea, 1280L * 720 - 1264L * 632) << "the window's colour exactly around the panel";
+}
+
+ImRect childRect(const char* name) {
+    for (const ImGuiWindow* window : GImGui->Windows) {
+        if (window->Active && std::string(window->Name).find(name) != std::string::npos) return window->Rect();
+    }
+    return ImRect();
+}
+
+// A band in framebuffer rows (from the bottom) laid over a panel's screen rectangle.
+bool overlaps(const Fill& band, const ImRect& panel) {
+    return band.x < panel.Max.x && band.x + band.width > panel.Min.x && 720 - band.y > panel.Min.y &&
+           720 - (band.y + band.height) < panel.Max.y;
+}
+
+// The plot is a second panel of the text's colour: it comes with the clear too, and
+// the window's colour goes only around the two panels and into the gap between them.
+TEST_F(PaintedBackgrounds, ThePlotsPanelComesWithTheClearAndTheWindowsColourFillsTheGapAboveTheText) {
+    readBackTheLayers();
+    setPlot(state.plot, state.historyStore, true);
+    frame();
+    fills.clear();
+    frame();
+    const ImRect plot = childRect("/##Plot");
+    const ImRect text = childRect("/##History");
+    ASSERT_GT(plot.GetArea(), 0);
+    ASSERT_LT(plot.Max.y, text.Min.y);
+    unsigned char window[3];
+    unsigned char history[3];
+    expectedColours(window, history);
+    ASSERT_FALSE(fills.empty());
+    EXPECT_TRUE(same(fills.front().rgb, history));
+    long drawnArea = 0;
+    for (size_t index = 1; index < fills.size(); ++index) {
+        const Fill& band = fills[index];
+        SCOPED_TRACE(index);
+        EXPECT_TRUE(same(band.rgb, window));
+        EXPECT_FALSE(overlaps(band, plot));
+        EXPECT_FALSE(overlaps(band, text));
+        drawnArea += static_cast<long>(band.width) * band.height;
+    }
+    EXPECT_EQ(drawnArea, std::lround(1280.0f * 720 - plot.GetArea() - text.GetArea()));
 }
 
 // Where the window leaves part of the framebuffer free, that part keeps the clear colour.
