@@ -6,7 +6,7 @@
 
 #include "app/frame_schedule.h"
 #include "app/settings_keeper.h"
-#include "gui/views/receive_history.h"
+#include "gui/window/receive_history.h"
 #include "gui/window/monitor_state.h"
 
 namespace {

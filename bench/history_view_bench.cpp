@@ -17,7 +17,7 @@
 #include "gui/views/hex_dump.h"
 #include "gui/window/monitor_state.h"
 #include "gui/window/monitor_window.h"
-#include "gui/views/receive_history.h"
+#include "gui/window/receive_history.h"
 #include "serial/serial_platform_fake.h"
 #include "serial/use_serial.h"
 

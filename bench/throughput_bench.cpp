@@ -27,7 +27,7 @@
 #include "console_capture.h"
 #include "device_end.h"
 #include "gui/window/monitor_state.h"
-#include "gui/views/receive_history.h"
+#include "gui/window/receive_history.h"
 #include "serial/serial_platform_linux.h"
 #include "serial/use_serial.h"
 #include "socat_pair.h"

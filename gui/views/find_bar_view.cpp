@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "gui/window/monitor_window.h"
+#include "gui/widgets/item_observer.h"
 
 namespace {
 

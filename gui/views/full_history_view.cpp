@@ -16,7 +16,7 @@
 #include "gui/views/view_text.h"
 #include "gui/views/wrapped_rows.h"
 #include "gui/widgets/layout_scale.h"
-#include "gui/window/monitor_window.h"
+#include "gui/widgets/item_observer.h"
 #include "serial/arrival_time.h"
 
 namespace {

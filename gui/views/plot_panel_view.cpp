@@ -7,7 +7,7 @@
 #include <string>
 
 #include "gui/widgets/layout_scale.h"
-#include "gui/window/monitor_window.h"
+#include "gui/widgets/item_observer.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "gui/views/hex_dump.h"
 #include "gui/views/history_copy.h"
 #include "gui/window/history_save.h"
-#include "gui/views/receive_history.h"
+#include "gui/window/receive_history.h"
 #include "gui/window/start_port.h"
 #include "serial/console_line.h"
 #include "serial/documents_folder.h"

@@ -14,10 +14,10 @@
 #include "gui/widgets/display_text.h"
 #include "gui/views/full_history_keys.h"
 #include "gui/views/full_history_view.h"
-#include "gui/views/hex_view.h"
+#include "gui/window/hex_view.h"
 #include "gui/views/plot_panel_view.h"
 #include "gui/widgets/layout_scale.h"
-#include "gui/views/receive_history.h"
+#include "gui/window/receive_history.h"
 #include "gui/widgets/same_line_spacer.h"
 #include "gui/window/file_send.h"
 #include "gui/window/remembered_choices.h"
@@ -47,8 +47,6 @@ constexpr const char* kInputTooltip = "Press ENTER to send the text over serial"
 
 // A background that a fill has painted already is drawn transparent: not at all.
 const ImVec4 kPaintedBackground(0, 0, 0, 0);
-
-ItemObserver itemObserver = nullptr;
 
 // Where the combo would draw its preview, as BeginCombo lays it out.
 void drawPortBoxFallback(const std::string& text, float width) {
@@ -277,14 +275,6 @@ void drawMonitorWindow(MonitorState& state) {
     receiveStep(state);
     drawSendRow(state);
     ImGui::End();
-}
-
-void noteItem() {
-    if (itemObserver != nullptr) itemObserver();
-}
-
-void setItemObserver(ItemObserver observer) {
-    itemObserver = observer;
 }
 
 void UseImGUI::Update() {

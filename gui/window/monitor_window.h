@@ -2,15 +2,8 @@
 // "Clear", and the send row, drawn over a MonitorState in every frame.
 #pragma once
 
+#include "gui/widgets/item_observer.h"
 #include "gui/window/monitor_state.h"
 
 // Draws the window for this frame; the caller brackets it with NewFrame and Render.
 void drawMonitorWindow(MonitorState& state);
-
-// Called after each widget the window submits itself, while that widget is ImGui's
-// last item, so that tests can find widgets by their IDs. Null in the program.
-using ItemObserver = void (*)();
-void setItemObserver(ItemObserver observer);
-// Tells the observer of the item just submitted; for the window's parts drawn in
-// files of their own.
-void noteItem();

@@ -13,7 +13,7 @@
 #include "app/frame_pacing.h"
 #include "app/frame_schedule.h"
 #include "console_capture.h"
-#include "gui/views/receive_history.h"
+#include "gui/window/receive_history.h"
 #include "gui/window/monitor_state.h"
 #include "serial/serial_platform_fake.h"
 #include "serial/use_serial.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "gui/views/receive_history.h"
+#include "gui/window/receive_history.h"
 
 namespace {
 

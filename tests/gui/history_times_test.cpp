@@ -10,7 +10,7 @@
 
 #include "fake_link.h"
 #include "gui/views/history_times.h"
-#include "gui/views/receive_history.h"
+#include "gui/window/receive_history.h"
 #include "time_zone.h"
 
 namespace {

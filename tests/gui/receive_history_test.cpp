@@ -7,7 +7,7 @@
 #include <random>
 #include <string>
 
-#include "gui/views/receive_history.h"
+#include "gui/window/receive_history.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "console_capture.h"
 #include "fake_link.h"
-#include "gui/views/receive_history.h"
+#include "gui/window/receive_history.h"
 
 namespace {
 

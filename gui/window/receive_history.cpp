@@ -1,4 +1,4 @@
-#include "gui/views/receive_history.h"
+#include "gui/window/receive_history.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "gui/views/hex_view.h"
+#include "gui/window/hex_view.h"
 
 #include <imgui.h>
 
