@@ -12,13 +12,12 @@ import unittest
 
 from testkit import history_menu
 from testkit import layout
-from testkit.adapter_case import PAST_THE_PURGE, AdapterTestCase
-from testkit.monitor_session import WAIT_SECONDS, MonitorSession
+from testkit.adapter_case import AdapterTestCase
+from testkit.monitor_session import WAIT_SECONDS
 
 PROGRAM = os.environ["SERIAL_MONITOR_BIN"]
 ARTIFACTS = os.environ.get("TEST_ARTIFACT_DIR", os.getcwd())
 
-CONNECTED = b"useSerial:: Successfully connected to COM1"
 LINES = 50_000
 NUMBERED = re.compile(rb"^(\d{5}) numbered line$")
 # The panel's rows, 26 px apart from its top; the word double-clicked is the number.
@@ -37,10 +36,7 @@ def row_middle(row, below=0):
 class FullHistoryTest(AdapterTestCase):
     def setUp(self):
         super().setUp()
-        self.session = MonitorSession(PROGRAM, self.display, args=("/dev/ttyUSB9", "115200", "--full-history"))
-        self.addCleanup(self.session.kill)
-        self.assertIsNotNone(self.session.stderr.wait_for(lambda seen: CONNECTED in seen), self.session.stderr.lines())
-        time.sleep(PAST_THE_PURGE)
+        self.session = self.start_connected(PROGRAM, "115200", "--full-history")
         self.sent = b"".join(numbered(number) for number in range(1, LINES + 1))
         self.adapter.send_all(self.sent)
         self.session.wait_until(lambda: self.copied().endswith(numbered(LINES)), "the last line copied")
@@ -118,10 +114,7 @@ class SentEchoTest(AdapterTestCase):
 
     def setUp(self):
         super().setUp()
-        self.session = MonitorSession(PROGRAM, self.display, args=("/dev/ttyUSB9", "115200", "--full-history"))
-        self.addCleanup(self.session.kill)
-        self.assertIsNotNone(self.session.stderr.wait_for(lambda seen: CONNECTED in seen), self.session.stderr.lines())
-        time.sleep(PAST_THE_PURGE)
+        self.session = self.start_connected(PROGRAM, "115200", "--full-history")
 
     def row_colours(self, row):
         """The inked pixels of the panel's text row (0 the top one)."""

@@ -13,13 +13,11 @@ import time
 
 from testkit import history_menu
 from testkit import layout
-from testkit.adapter_case import PAST_THE_PURGE, AdapterTestCase
-from testkit.monitor_session import WAIT_SECONDS, MonitorSession
+from testkit.adapter_case import AdapterTestCase
 
 PROGRAM = os.environ["SERIAL_MONITOR_BIN"]
 ARTIFACTS = os.environ.get("TEST_ARTIFACT_DIR", os.getcwd())
 
-CONNECTED = b"useSerial:: Successfully connected to COM1"
 SAVED = re.compile(rb"^Saved the plot data to (.+\.csv) \((\d+) samples\)$")
 LINES = 1200  # past the 1,000 samples in view: the lines run across the whole plot
 RATE = 100
@@ -46,10 +44,7 @@ class PlotTest(AdapterTestCase):
         self.home = tempfile.TemporaryDirectory()
         self.addCleanup(self.home.cleanup)
         env = {"HOME": self.home.name, "XDG_CONFIG_HOME": os.path.join(self.home.name, ".config")}
-        self.session = MonitorSession(PROGRAM, self.display, args=("/dev/ttyUSB9", "115200", "--plot"), env=env)
-        self.addCleanup(self.session.kill)
-        self.assertIsNotNone(self.session.stderr.wait_for(lambda seen: CONNECTED in seen), self.session.stderr.lines())
-        time.sleep(PAST_THE_PURGE)
+        self.session = self.start_connected(PROGRAM, "115200", "--plot", env=env)
 
     def send_paced(self):
         start = time.monotonic()

@@ -10,13 +10,11 @@ import unittest
 
 from testkit import history_menu
 from testkit import layout
-from testkit.adapter_case import PAST_THE_PURGE, AdapterTestCase
-from testkit.monitor_session import MonitorSession
+from testkit.adapter_case import AdapterTestCase
 
 PROGRAM = os.environ["SERIAL_MONITOR_BIN"]
 ARTIFACTS = os.environ.get("TEST_ARTIFACT_DIR", os.getcwd())
 
-CONNECTED = b"useSerial:: Successfully connected to COM1"
 RED_TEXT = b"E (312) wifi: connect failed"
 GREEN_TEXT = b"I (318) boot: all fine"
 CYRILLIC = "Привет, мир".encode()
@@ -38,10 +36,7 @@ def is_green(pixel):
 class TerminalTextTest(AdapterTestCase):
     def setUp(self):
         super().setUp()
-        self.session = MonitorSession(PROGRAM, self.display, args=("/dev/ttyUSB9", "115200", "--full-history"))
-        self.addCleanup(self.session.kill)
-        self.assertIsNotNone(self.session.stderr.wait_for(lambda seen: CONNECTED in seen), self.session.stderr.lines())
-        time.sleep(PAST_THE_PURGE)
+        self.session = self.start_connected(PROGRAM, "115200", "--full-history")
 
     def row_pixels(self, row):
         top, bottom = layout.history_ink_band(row)
