@@ -150,15 +150,18 @@ void GlyphFallback::addTo(ImFontAtlas& atlas, float sizePixels, float density) {
             if (ranges.size() < 3) continue;
             ImFontConfig config;
             config.MergeMode = true;
-            config.FontDataOwnedByAtlas = false;
+            // Owned, or the atlas copies the whole file (20 MiB for the CJK collection) at
+            // every build; then disowned, so that it never frees the mapped bytes.
+            config.FontDataOwnedByAtlas = true;
             config.FontNo = file->file.index;
             config.RasterizerDensity = density;
             config.OversampleH = 1;
             config.OversampleV = 1;
             config.GlyphMinAdvanceX = config.GlyphMaxAdvanceX = column * (isWideSet ? 2 : 1);
-            // Read only: the atlas does not own the bytes and never writes them.
+            // Read only: the atlas never writes the bytes.
             atlas.AddFontFromMemoryTTF(const_cast<char*>(file->bytes->data), static_cast<int>(file->bytes->size),
                                        sizePixels, &config, ranges.data());
+            atlas.ConfigData.back().FontDataOwnedByAtlas = false;
         }
     }
 }
