@@ -100,6 +100,7 @@ TEST_F(GlyphFallbackTest, TheAtlasStaysBoundedDroppingTheGlyphsNotSeenForLongest
 
 TEST_F(GlyphFallbackTest, FramesGoOnWhileTheWorkerBuildsDrawingTheBoxUntilItIsDone) {
     ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
     io.DisplaySize = ImVec2(640, 480);
     io.DeltaTime = 1.0f / 60;
     const std::string line = "\xe4\xb8\xad\xe6\x96\x87";  // two CJK characters
