@@ -1,7 +1,8 @@
 // Loading glyphs the built-in font lacks, as the host does, without a window: the first CJK
 // line, then 5,000 distinct CJK characters, and the atlas's memory after them. The font
 // worker's time (finding the fonts, building the atlas) is off the frame; the frame's own is
-// putting the built atlas in use. The GL texture upload is not in these figures.
+// putting the built atlas in use. The GL texture upload is not in these figures; the texture
+// itself (RGBA, four bytes a pixel of the atlas) is besides the atlas's memory given.
 #include <imgui.h>
 
 #include <chrono>
@@ -42,7 +43,10 @@ Load load(GlyphFallback& glyphs, const std::string& text) {
         while (!glyphs.loaded()) std::this_thread::sleep_for(std::chrono::microseconds(100));
         took.worker += msSince(start);
         const auto frame = Clock::now();
-        if (ImFontAtlas* atlas = glyphs.takeLoaded()) useFontAtlas(atlas);
+        if (ImFontAtlas* atlas = glyphs.takeLoaded()) {
+            useFontAtlas(atlas);
+            releaseUploadedPixels(*atlas);  // as the host does once the renderer has them
+        }
         took.frame += msSince(frame);
     }
     return took;
@@ -51,8 +55,8 @@ Load load(GlyphFallback& glyphs, const std::string& text) {
 void report(const char* what, Load took, const GlyphFallback& glyphs) {
     const ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
     const size_t pixels = static_cast<size_t>(atlas.TexWidth) * static_cast<size_t>(atlas.TexHeight);
-    // The atlas keeps its alpha pixels and the RGBA copy the renderer uploads.
-    const size_t atlasBytes = pixels * 5 + static_cast<size_t>(atlas.Fonts[0]->Glyphs.Size) * sizeof(ImFontGlyph) +
+    // The atlas keeps its alpha pixels; the RGBA copy for the renderer goes once uploaded.
+    const size_t atlasBytes = pixels * (atlas.TexPixelsRGBA32 ? 5 : 1) + static_cast<size_t>(atlas.Fonts[0]->Glyphs.Size) * sizeof(ImFontGlyph) +
                               static_cast<size_t>(atlas.Fonts[0]->IndexLookup.Size) * (sizeof(ImWchar) + sizeof(float));
     std::printf("%-40s worker %6.1f ms  frame %5.2f ms  glyphs %5zu  atlas %4dx%-4d %5.1f MiB  font files kept %5.1f MiB\n",
                 what, took.worker, took.frame, glyphs.glyphCount(), atlas.TexWidth, atlas.TexHeight,
@@ -66,11 +70,8 @@ int main() {
     GlyphFallback glyphs;
     useGlyphFallback(&glyphs);
     useLayoutScale(1.0f);
-    unsigned char* pixels = nullptr;
-    int width = 0, height = 0;
-    ImGui::GetIO().Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
     report("built-in font only", {}, glyphs);
-    report("first CJK line (12 characters)", load(glyphs, "中文日本語のテスト行です、"), glyphs);
+    report("first CJK line (13 characters)", load(glyphs, "中文日本語のテスト行です、"), glyphs);
     report("a Cyrillic line", load(glyphs, "Привет, мир: всё работает"), glyphs);
     std::string many;
     for (uint32_t c = 0x4e00; c < 0x4e00 + 5000; ++c) many += utf8(c);

@@ -61,6 +61,8 @@ double UseImGUI::secondsUntilGlyphsLoad() const {
 void UseImGUI::NewFrame() {
     loadMissingGlyphs();
     ImGui_ImplOpenGL3_NewFrame();
+    ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+    if (atlas.TexID) releaseUploadedPixels(atlas);
     ImGui_ImplGlfw_NewFrame();
     newFrameWithWholeKeyChords();
 }

@@ -85,6 +85,12 @@ void useFontAtlas(ImFontAtlas* atlas) {
 
 void useGlyphFallback(GlyphFallback* fallback) { glyphFallback = fallback; }
 
+void releaseUploadedPixels(ImFontAtlas& atlas) {
+    if (!atlas.TexPixelsRGBA32) return;
+    IM_FREE(atlas.TexPixelsRGBA32);
+    atlas.TexPixelsRGBA32 = nullptr;
+}
+
 void changeLayoutScale(float scale) {
     useLayoutScale(scale);
     // The next NewFrame makes the renderer's objects anew, the font texture among them.

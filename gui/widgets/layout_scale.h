@@ -34,5 +34,8 @@ void buildFontAtlas(ImFontAtlas& atlas, float scale, const AddGlyphs& addGlyphs)
 // Between frames: atlas, made with IM_NEW and built by buildFontAtlas at the current scale,
 // becomes the font in place of the one before, which is freed. The renderer must upload it.
 void useFontAtlas(ImFontAtlas* atlas);
+// Once the renderer has uploaded the atlas: the RGBA copy of its pixels that the upload took,
+// four times the atlas's own, goes; an upload anew makes it again.
+void releaseUploadedPixels(ImFontAtlas& atlas);
 // Grows with every build of the font: text measured before may measure otherwise now.
 uint64_t fontBuilds();
