@@ -112,6 +112,7 @@ ImFontAtlas* GlyphFallback::apply(std::unique_ptr<GlyphResult> result) {
     for (const ImWchar c : result->found) lastSeen_[c] = ++clock_;
     missing_.insert(result->missing.begin(), result->missing.end());
     inWork_.clear();
+    lastLoadTime_ = result->took;
     return result->atlas;
 }
 

@@ -10,6 +10,7 @@
 
 #include <imgui.h>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -43,6 +44,8 @@ public:
     // Once loaded: the atlas built with the new glyphs (null when none of them was found),
     // the caller's to install. Null while the worker builds.
     ImFontAtlas* takeLoaded();
+    // How long the last build took the worker.
+    std::chrono::steady_clock::duration lastLoadTime() const { return lastLoadTime_; }
     // Waits for a build under way, keeping what it found but not its atlas: for a build of
     // the font on the window's thread (a new scale), which then holds those glyphs.
     void finishLoading();
@@ -68,6 +71,7 @@ private:
     std::set<ImWchar> missing_;             // no font has them
     std::set<ImWchar> waiting_;
     std::set<ImWchar> inWork_;  // being looked for by the worker
+    std::chrono::steady_clock::duration lastLoadTime_{};
     uint64_t clock_ = 0;
     history::ByteOffset scanned_ = 0;
     uint64_t clears_ = 0;

@@ -37,6 +37,7 @@ std::unique_ptr<GlyphResult> GlyphWorker::finish() {
 }
 
 std::unique_ptr<GlyphResult> GlyphWorker::run(GlyphJob& job) {
+    const auto start = std::chrono::steady_clock::now();
     auto result = std::make_unique<GlyphResult>();
     for (const ImWchar c : job.lookUp) (job.sources->find(c) ? result->found : result->missing).push_back(c);
     if (!result->found.empty()) {
@@ -52,5 +53,6 @@ std::unique_ptr<GlyphResult> GlyphWorker::run(GlyphJob& job) {
         result->atlas->GetTexDataAsRGBA32(&pixels, &width, &height);
     }
     result->sources = std::move(job.sources);
+    result->took = std::chrono::steady_clock::now() - start;
     return result;
 }

@@ -7,6 +7,7 @@
 
 #include <imgui.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -28,6 +29,7 @@ struct GlyphResult {
     // Built with kept and found at the job's scale; null when nothing new was found. Made
     // with IM_NEW: whoever takes it frees it with IM_DELETE.
     ImFontAtlas* atlas = nullptr;
+    std::chrono::steady_clock::duration took{};  // the job's time on the worker
 };
 
 class GlyphWorker {

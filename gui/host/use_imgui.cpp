@@ -24,10 +24,12 @@ bool UseImGUI::Init(GLFWwindow* window, const char* glslVersion) {
 
 namespace {
 
-// The atlas is built anew at most this often, as it takes longer the more glyphs it holds:
-// a device sending binary noise (thousands of code points) keeps the font worker busy for
-// no more than a part of the time.
-constexpr auto kFontBuildPeriod = std::chrono::seconds(1);
+// The atlas takes longer to build the more glyphs it holds (150 ms for 5,000 CJK
+// characters), so a build waits this many times the last one's time after it began: a
+// device sending binary noise (thousands of code points) keeps the font worker busy for no
+// more than a tenth of the time. And at least this long, for the texture's uploads.
+constexpr int kBuildTimeShare = 10;
+constexpr std::chrono::milliseconds kLeastBuildPause(100);
 
 }  // namespace
 
@@ -41,11 +43,16 @@ void UseImGUI::loadMissingGlyphs() {
     }
     const auto now = std::chrono::steady_clock::now();
     if (!glyphs_.noteArrived(state_.historyStore, *ImGui::GetIO().Fonts->Fonts[0]) || glyphs_.loading() ||
-        now - lastFontBuild_ < kFontBuildPeriod) {
+        now < nextFontBuild()) {
         return;
     }
     glyphs_.startLoading(layoutScale(), glfwPostEmptyEvent);
-    lastFontBuild_ = now;
+    fontBuildStarted_ = now;
+}
+
+std::chrono::steady_clock::time_point UseImGUI::nextFontBuild() const {
+    const std::chrono::steady_clock::duration pause = kBuildTimeShare * glyphs_.lastLoadTime();
+    return fontBuildStarted_ + std::max<std::chrono::steady_clock::duration>(kLeastBuildPause, pause);
 }
 
 bool UseImGUI::glyphsLoaded() const { return glyphs_.loaded(); }
@@ -54,7 +61,7 @@ double UseImGUI::secondsUntilGlyphsLoad() const {
     if (glyphs_.loaded()) return 0.0;
     // The worker wakes the loop once it is done.
     if (!glyphs_.waiting() || glyphs_.loading()) return std::numeric_limits<double>::infinity();
-    const auto due = lastFontBuild_ + kFontBuildPeriod - std::chrono::steady_clock::now();
+    const auto due = nextFontBuild() - std::chrono::steady_clock::now();
     return std::max(0.0, std::chrono::duration<double>(due).count());
 }
 
@@ -86,6 +93,7 @@ void UseImGUI::Render() {
 }
 
 void UseImGUI::Shutdown() {
+    glyphs_.finishLoading();
     useGlyphFallback(nullptr);
     ImGui_ImplGlfw_Shutdown();
     ImGui_ImplOpenGL3_Shutdown();

@@ -38,5 +38,8 @@ private:
 
     MonitorState& state_;
     GlyphFallback glyphs_;
-    std::chrono::steady_clock::time_point lastFontBuild_;
+    // When the font worker may start on the glyphs that wait.
+    std::chrono::steady_clock::time_point nextFontBuild() const;
+
+    std::chrono::steady_clock::time_point fontBuildStarted_;
 };
