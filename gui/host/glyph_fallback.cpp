@@ -34,7 +34,9 @@ void GlyphFallback::noteCodePoint(uint32_t codePoint, const ImFont& font) {
         seen->second = ++clock_;
         return;
     }
-    if (missing_.count(c) || inWork_.count(c) || font.FindGlyphNoFallback(c)) return;
+    if (missing_.count(c) || inWork_.count(c)) return;
+    // Dropped for the atlas being built: this one still has it, the next would not.
+    if (font.FindGlyphNoFallback(c) && !dropped_.count(c)) return;
     waiting_.insert(c);
 }
 
@@ -112,6 +114,7 @@ ImFontAtlas* GlyphFallback::apply(std::unique_ptr<GlyphResult> result) {
     for (const ImWchar c : result->found) lastSeen_[c] = ++clock_;
     missing_.insert(result->missing.begin(), result->missing.end());
     inWork_.clear();
+    dropped_.clear();
     lastLoadTime_ = result->took;
     return result->atlas;
 }
@@ -122,7 +125,10 @@ void GlyphFallback::dropOldest(size_t count) {
     for (const auto& [c, seen] : lastSeen_) bySeen.emplace_back(seen, c);
     count = std::min(count, bySeen.size());
     std::nth_element(bySeen.begin(), bySeen.begin() + static_cast<std::ptrdiff_t>(count), bySeen.end());
-    for (size_t at = 0; at < count; ++at) lastSeen_.erase(bySeen[at].second);
+    for (size_t at = 0; at < count; ++at) {
+        lastSeen_.erase(bySeen[at].second);
+        dropped_.insert(bySeen[at].second);
+    }
 }
 
 std::vector<ImWchar> GlyphFallback::kept() const {

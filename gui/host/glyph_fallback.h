@@ -70,7 +70,8 @@ private:
     std::map<ImWchar, uint64_t> lastSeen_;  // glyphs loaded, by when last seen
     std::set<ImWchar> missing_;             // no font has them
     std::set<ImWchar> waiting_;
-    std::set<ImWchar> inWork_;  // being looked for by the worker
+    std::set<ImWchar> inWork_;   // being looked for by the worker
+    std::set<ImWchar> dropped_;  // left out of the atlas the worker builds
     std::chrono::steady_clock::duration lastLoadTime_{};
     uint64_t clock_ = 0;
     history::ByteOffset scanned_ = 0;

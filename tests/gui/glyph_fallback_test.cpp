@@ -81,21 +81,40 @@ TEST_F(GlyphFallbackTest, ACodePointNoFontHasIsTheBox) {
 }
 
 TEST_F(GlyphFallbackTest, TheAtlasStaysBoundedDroppingTheGlyphsNotSeenForLongest) {
-    std::string text;
-    const auto add = [&text](uint32_t c) {
-        text += static_cast<char>(0xe0 | (c >> 12));
-        text += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
-        text += static_cast<char>(0x80 | (c & 0x3f));
+    const auto text = [](uint32_t from, uint32_t to) {
+        std::string text;
+        for (uint32_t c = from; c < to; ++c) {
+            text += static_cast<char>(0xe0 | (c >> 12));
+            text += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
+            text += static_cast<char>(0x80 | (c & 0x3f));
+        }
+        return text;
     };
-    for (uint32_t c = 0x4e00; c < 0x4e00 + GlyphFallback::kMaxGlyphs + 100; ++c) add(c);
-    EXPECT_TRUE(load(text));
+    constexpr uint32_t kFirst = 0x4e00, kEnd = kFirst + GlyphFallback::kMaxGlyphs + 100;
+    EXPECT_TRUE(load(text(kFirst, kEnd)));
     EXPECT_EQ(glyphs.glyphCount(), GlyphFallback::kMaxGlyphs);
     EXPECT_LE(font().Glyphs.Size, 512 + static_cast<int>(GlyphFallback::kMaxGlyphs)) << "the atlas too";
-    text.clear();
-    add(0x4e00 + GlyphFallback::kMaxGlyphs + 99);  // the newest: still loaded
-    glyphs.noteText(text.data(), text.size(), font());
-    EXPECT_FALSE(glyphs.waiting());
-    EXPECT_NE(font().FindGlyphNoFallback(0x4e00 + GlyphFallback::kMaxGlyphs + 99), nullptr);
+    const std::string newest = text(kEnd - 1, kEnd);
+    glyphs.noteText(newest.data(), newest.size(), font());
+    EXPECT_FALSE(glyphs.waiting()) << "the newest still loaded";
+    EXPECT_NE(font().FindGlyphNoFallback(kEnd - 1), nullptr);
+
+    // The oldest go for new ones; one of them seen again while the atlas without it is built
+    // comes back in the next.
+    const std::string more = text(kEnd, kEnd + 10);
+    glyphs.noteText(more.data(), more.size(), font());
+    ASSERT_TRUE(glyphs.startLoading(1.0f));
+    const std::string oldest = text(kFirst + 100, kFirst + 101);
+    glyphs.noteText(oldest.data(), oldest.size(), font());
+    EXPECT_TRUE(glyphs.waiting()) << "dropped for the atlas under way";
+    ImFontAtlas* atlas = loaded();
+    ASSERT_NE(atlas, nullptr);
+    useFontAtlas(atlas);
+    EXPECT_EQ(font().FindGlyphNoFallback(kFirst + 100), nullptr);
+    EXPECT_TRUE(load(""));
+    EXPECT_NE(font().FindGlyphNoFallback(kFirst + 100), nullptr);
+    EXPECT_NE(font().FindGlyphNoFallback(kEnd + 9), nullptr);
+    EXPECT_EQ(glyphs.glyphCount(), GlyphFallback::kMaxGlyphs);
 }
 
 TEST_F(GlyphFallbackTest, FramesGoOnWhileTheWorkerBuildsDrawingTheBoxUntilItIsDone) {
