@@ -142,6 +142,18 @@ TEST_F(GlyphFallbackTest, FramesGoOnWhileTheWorkerBuildsDrawingTheBoxUntilItIsDo
     EXPECT_EQ(io.Fonts, atlas);
 }
 
+TEST_F(GlyphFallbackTest, ANewScaleWhileTheWorkerBuildsWaitsForItAndKeepsItsGlyphs) {
+    const std::string line = "\xe4\xb8\xad";  // a CJK character
+    glyphs.noteText(line.data(), line.size(), font());
+    ASSERT_TRUE(glyphs.startLoading(1.0f));
+    useLayoutScale(2.0f);
+    EXPECT_FALSE(glyphs.loading());
+    EXPECT_FALSE(glyphs.loaded()) << "its atlas, of the old scale, is never put in use";
+    ASSERT_NE(font().FindGlyphNoFallback(0x4e2d), nullptr);
+    EXPECT_EQ(font().GetCharAdvance(0x4e2d), 2 * font().GetCharAdvance('a'));
+    useLayoutScale(1.0f);
+}
+
 TEST(WideCharacters, EastAsianWideAndFullwidthOnly) {
     for (const uint32_t wide : {0x4e2du, 0x3042u, 0xac00u, 0xff21u, 0x3000u}) EXPECT_TRUE(isWide(wide)) << wide;
     for (const uint32_t narrow : {0x41u, 0x041fu, 0x03a9u, 0x2500u, 0xff61u}) EXPECT_FALSE(isWide(narrow)) << narrow;
