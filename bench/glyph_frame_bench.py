@@ -15,10 +15,14 @@ How each figure is taken:
 - Glyphs drawn after: from the write to the first damage report after which the history
   panel's last line reaches 24 to 26 columns: the line drawn with its two-column glyphs (as
   boxes it reaches 13, a numbered line 53).
+- Random CJK: then lines of 20 CJK characters drawn at random stream at 20,000 B/s for 5 s,
+  thousands of new glyphs, so that the atlas is built anew again and again as it grows: the
+  longest and the median frame while they stream.
 """
 
 import argparse
 import os
+import random
 import statistics
 import subprocess
 import sys
@@ -45,8 +49,19 @@ GLYPHS_SECONDS = 2.0  # looked for this long after the line
 CJK_LINE = "中文日本語のテスト行です、".encode()
 CJK_COLUMNS = 24  # the ink of the last, U+3001, ends in the first of its two columns; a numbered line has 53
 TARGET_MS = 20.0
+MANY_RATE = 20_000  # B/s of random CJK lines, some 300 new characters a second at first
+MANY_SECONDS = 5.0
 # The CJK glyphs' ink, and the boxes', spans fewer pixel rows than a Latin line's.
 desktop_bench.LEAST_LINE_INK = 8
+
+
+def random_cjk_lines(first, count):
+    """Lines of 20 CJK characters drawn at random, the same for the same line numbers."""
+    lines = []
+    for number in range(first, first + count):
+        pick = random.Random(number)
+        lines.append("".join(chr(pick.randrange(0x4E00, 0xA000)) for _ in range(20)).encode() + b"\n")
+    return b"".join(lines)
 
 
 def wait_for_window_manager(display):
@@ -89,6 +104,9 @@ def one_run(program, shim, display, adapter):
                     glyphs_ms = milliseconds_after(history.last_damage, written)
             resumed = time.monotonic()
             device.send(RATE, 0.5)
+            many_from = time.monotonic()
+            PacedDevice(adapter.device_fd, port, random_cjk_lines).send(MANY_RATE, MANY_SECONDS)
+            many_to = time.monotonic()
         finally:
             history.close()
     finally:
@@ -98,12 +116,15 @@ def one_run(program, shim, display, adapter):
     home.cleanup()
     after = [end - start for start, end in frames if written <= start < resumed]
     before = [end - start for start, end in frames if written - BEFORE_SECONDS <= start < written]
-    if not after or not before:
+    many = [end - start for start, end in frames if many_from <= start < many_to]
+    if not after or not before or not many:
         raise RuntimeError(f"no frames recorded around the CJK line: {len(before)} before, {len(after)} after")
     return {"longest frame after the CJK line, ms": 1000 * max(after),
             "median frame while streaming, ms": 1000 * statistics.median(before),
             "frames until the glyphs": len([1 for start, _ in frames if written <= start < resumed]),
-            "glyphs drawn after, ms": glyphs_ms if glyphs_ms is not None else float("nan")}
+            "glyphs drawn after, ms": glyphs_ms if glyphs_ms is not None else float("nan"),
+            "longest frame, random CJK, ms": 1000 * max(many),
+            "median frame, random CJK, ms": 1000 * statistics.median(many)}
 
 
 def main():
@@ -118,9 +139,12 @@ def main():
                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         try:
             wait_for_window_manager(display)
-            with VirtualAdapter(machine.work_dir, "monitor") as adapter:
-                machine.plug_adapter(adapter.port_link)
-                for _ in range(options.runs):
+            # An adapter of its own for each run (socat's links at the same path): a program
+            # killed at the end of its run may leave its port exclusive.
+            for run in range(options.runs):
+                with VirtualAdapter(machine.work_dir, "monitor") as adapter:
+                    if run == 0:
+                        machine.plug_adapter(adapter.port_link)
                     runs.append(one_run(options.program, options.shim, display, adapter))
         finally:
             end_process(window_manager)
