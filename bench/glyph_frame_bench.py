@@ -110,8 +110,12 @@ def one_run(program, shim, display, adapter):
         finally:
             history.close()
     finally:
-        session.kill()
-        os.close(port)
+        # Closed as a user closes it, so that it frees its port (killed, it may leave the
+        # port's tty exclusive for the next run).
+        try:
+            session.close()
+        finally:
+            os.close(port)
     frames = frames_of(times)
     home.cleanup()
     after = [end - start for start, end in frames if written <= start < resumed]
@@ -134,17 +138,17 @@ def main():
     parser.add_argument("shim")
     options = parser.parse_args()
     runs = []
+    # UUCP lock files of its own in this mount namespace: another program's LCK..ttyUSB9 on this
+    # machine (a test of lock files under way) would keep the monitor off the fake adapter.
+    subprocess.run(["mount", "-t", "tmpfs", "glyph-bench-locks", "/run/lock"], check=True)
     with x_display.VirtualDisplay() as display, FakeMachine() as machine:
         window_manager = start_child(["openbox", "--sm-disable"], env=display.env(),
                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         try:
             wait_for_window_manager(display)
-            # An adapter of its own for each run (socat's links at the same path): a program
-            # killed at the end of its run may leave its port exclusive.
-            for run in range(options.runs):
-                with VirtualAdapter(machine.work_dir, "monitor") as adapter:
-                    if run == 0:
-                        machine.plug_adapter(adapter.port_link)
+            with VirtualAdapter(machine.work_dir, "monitor") as adapter:
+                machine.plug_adapter(adapter.port_link)
+                for _ in range(options.runs):
                     runs.append(one_run(options.program, options.shim, display, adapter))
         finally:
             end_process(window_manager)
