@@ -31,7 +31,9 @@ public:
             glfwPollEvents();
         }
     }
-    bool takeEventsSeen() override { return setup_.events->takeSeen() || contentScaleChangePending(); }
+    bool takeEventsSeen() override {
+        return setup_.events->takeSeen() || contentScaleChangePending() || setup_.gui->glyphsLoaded();
+    }
     void drawFrame() override {
         applyPendingContentScale(setup_.window, *setup_.gl);
         const float* colour = setup_.clearColor;

@@ -50,8 +50,11 @@ add_library(imgui STATIC
   ${imgui}/imgui_widgets.cpp
   ${imgui}/backends/imgui_impl_glfw.cpp
   ${imgui}/backends/imgui_impl_opengl3.cpp
+  ${PROJECT_SOURCE_DIR}/cmake/imgui/thread_context.cpp
 )
 target_include_directories(imgui SYSTEM PUBLIC ${imgui})
-target_compile_definitions(imgui PUBLIC IMGUI_DISABLE_OBSOLETE_FUNCTIONS)
+# The current context a thread's own (cmake/imgui/thread_context.h).
+target_compile_definitions(imgui PUBLIC IMGUI_DISABLE_OBSOLETE_FUNCTIONS
+  IMGUI_USER_CONFIG="${PROJECT_SOURCE_DIR}/cmake/imgui/thread_context.h")
 target_link_libraries(imgui PUBLIC ${SERIAL_MONITOR_IMGUI_GLFW})
 target_compile_options(imgui PRIVATE -w)

@@ -1,30 +1,16 @@
 #include "gui/host/glyph_fallback.h"
 
 #include <algorithm>
-#include <cmath>
+#include <utility>
 
 #include "text/utf8_text.h"
 
 namespace {
 
-constexpr float kColumnShare = 7.0f / 13.0f;  // the built-in font's cell: 7 px wide for 13 px of height
-
 uint32_t decode(const unsigned char* bytes, size_t length) {
     if (length == 2) return ((bytes[0] & 0x1fu) << 6) | (bytes[1] & 0x3fu);
     if (length == 3) return ((bytes[0] & 0x0fu) << 12) | ((bytes[1] & 0x3fu) << 6) | (bytes[2] & 0x3fu);
     return ((bytes[0] & 0x07u) << 18) | ((bytes[1] & 0x3fu) << 12) | ((bytes[2] & 0x3fu) << 6) | (bytes[3] & 0x3fu);
-}
-
-void appendRanges(std::vector<ImWchar>& ranges, const std::vector<ImWchar>& sorted) {
-    ranges.clear();
-    for (size_t at = 0; at < sorted.size();) {
-        size_t end = at + 1;
-        while (end < sorted.size() && sorted[end] == sorted[end - 1] + 1) ++end;
-        ranges.push_back(sorted[at]);
-        ranges.push_back(sorted[end - 1]);
-        at = end;
-    }
-    ranges.push_back(0);
 }
 
 }  // namespace
@@ -36,7 +22,7 @@ bool isWide(uint32_t c) {
            (c >= 0xff00 && c <= 0xff60) || (c >= 0xffe0 && c <= 0xffe6);
 }
 
-GlyphFallback::GlyphFallback() = default;
+GlyphFallback::GlyphFallback() : sources_(std::make_unique<GlyphSources>()) {}
 GlyphFallback::~GlyphFallback() = default;
 
 void GlyphFallback::noteCodePoint(uint32_t codePoint, const ImFont& font) {
@@ -48,7 +34,9 @@ void GlyphFallback::noteCodePoint(uint32_t codePoint, const ImFont& font) {
         seen->second = ++clock_;
         return;
     }
-    if (missing_.count(c) || font.FindGlyphNoFallback(c)) return;
+    if (missing_.count(c) || inWork_.count(c)) return;
+    // Dropped for the atlas being built: this one still has it, the next would not.
+    if (font.FindGlyphNoFallback(c) && !dropped_.count(c)) return;
     waiting_.insert(c);
 }
 
@@ -93,78 +81,66 @@ bool GlyphFallback::noteArrived(const history::HistoryStore& store, const ImFont
     return waiting();
 }
 
-GlyphFallback::LoadedFile* GlyphFallback::open(const FontFile& file) {
-    for (const auto& loaded : loaded_) {
-        if (loaded->file == file) return loaded.get();
+bool GlyphFallback::startLoading(float scale, std::function<void()> wake) {
+    if (waiting_.empty() || worker_.busy()) return false;
+    GlyphJob job;
+    for (auto next = waiting_.begin(); next != waiting_.end() && job.lookUp.size() < kMaxGlyphs;
+         next = waiting_.erase(next)) {
+        job.lookUp.push_back(*next);
+        inWork_.insert(*next);
     }
-    auto loaded = std::make_unique<LoadedFile>();
-    loaded->file = file;
-    loaded->bytes = readFontFile(file.path);
-    if (!loaded->bytes || !holdsFontFace(loaded->bytes->data, loaded->bytes->size, file.index)) return nullptr;
-    loaded_.push_back(std::move(loaded));
-    return loaded_.back().get();
+    // Room for all of them, should every one be found.
+    const size_t total = lastSeen_.size() + job.lookUp.size();
+    if (total > kMaxGlyphs) dropOldest(total - kMaxGlyphs);
+    job.kept = kept();
+    job.scale = scale;
+    job.sources = std::move(sources_);
+    return worker_.start(std::move(job), std::move(wake));
 }
 
-bool GlyphFallback::takeWaiting(std::chrono::steady_clock::time_point deadline) {
-    if (!files_) files_ = std::make_unique<FontFiles>();
-    bool added = false;
-    bool first = true;
-    for (auto next = waiting_.begin(); next != waiting_.end(); next = waiting_.erase(next), first = false) {
-        if (!first && std::chrono::steady_clock::now() >= deadline) break;
-        const ImWchar c = *next;
-        const std::vector<FontFile> candidates = files_->filesFor(c);
-        bool found = false;
-        for (const FontFile& candidate : candidates) {
-            LoadedFile* file = open(candidate);
-            if (!file) continue;
-            file->glyphs.insert(c);
-            found = true;
-        }
-        if (found) {
-            lastSeen_[c] = ++clock_;
-            added = true;
-        } else {
-            missing_.insert(c);
-        }
-    }
-    while (lastSeen_.size() > kMaxGlyphs) dropOldest();
-    return added;
+ImFontAtlas* GlyphFallback::takeLoaded() {
+    std::unique_ptr<GlyphResult> result = worker_.take();
+    return result ? apply(std::move(result)) : nullptr;
 }
 
-void GlyphFallback::dropOldest() {
-    const auto oldest = std::min_element(lastSeen_.begin(), lastSeen_.end(),
-                                         [](const auto& a, const auto& b) { return a.second < b.second; });
-    for (const auto& file : loaded_) file->glyphs.erase(oldest->first);
-    lastSeen_.erase(oldest);
+void GlyphFallback::finishLoading() {
+    std::unique_ptr<GlyphResult> result = worker_.finish();
+    if (!result) return;
+    if (ImFontAtlas* atlas = apply(std::move(result))) IM_DELETE(atlas);
+}
+
+ImFontAtlas* GlyphFallback::apply(std::unique_ptr<GlyphResult> result) {
+    sources_ = std::move(result->sources);
+    for (const ImWchar c : result->found) lastSeen_[c] = ++clock_;
+    missing_.insert(result->missing.begin(), result->missing.end());
+    inWork_.clear();
+    dropped_.clear();
+    lastLoadTime_ = result->took;
+    return result->atlas;
+}
+
+void GlyphFallback::dropOldest(size_t count) {
+    std::vector<std::pair<uint64_t, ImWchar>> bySeen;
+    bySeen.reserve(lastSeen_.size());
+    for (const auto& [c, seen] : lastSeen_) bySeen.emplace_back(seen, c);
+    count = std::min(count, bySeen.size());
+    std::nth_element(bySeen.begin(), bySeen.begin() + static_cast<std::ptrdiff_t>(count), bySeen.end());
+    for (size_t at = 0; at < count; ++at) {
+        lastSeen_.erase(bySeen[at].second);
+        dropped_.insert(bySeen[at].second);
+    }
+}
+
+std::vector<ImWchar> GlyphFallback::kept() const {
+    std::vector<ImWchar> glyphs;
+    glyphs.reserve(lastSeen_.size());
+    for (const auto& entry : lastSeen_) glyphs.push_back(entry.first);
+    return glyphs;
 }
 
 void GlyphFallback::addTo(ImFontAtlas& atlas, float sizePixels, float density) {
-    const float column = std::round(sizePixels * kColumnShare);
-    for (const auto& file : loaded_) {
-        std::vector<ImWchar> narrow, wide;
-        for (const ImWchar c : file->glyphs) (isWide(c) ? wide : narrow).push_back(c);
-        appendRanges(file->narrowRanges, narrow);
-        appendRanges(file->wideRanges, wide);
-        for (const bool isWideSet : {false, true}) {
-            const std::vector<ImWchar>& ranges = isWideSet ? file->wideRanges : file->narrowRanges;
-            if (ranges.size() < 3) continue;
-            ImFontConfig config;
-            config.MergeMode = true;
-            config.FontDataOwnedByAtlas = false;
-            config.FontNo = file->file.index;
-            config.RasterizerDensity = density;
-            config.OversampleH = 1;
-            config.OversampleV = 1;
-            config.GlyphMinAdvanceX = config.GlyphMaxAdvanceX = column * (isWideSet ? 2 : 1);
-            // Read only: the atlas does not own the bytes and never writes them.
-            atlas.AddFontFromMemoryTTF(const_cast<char*>(file->bytes->data), static_cast<int>(file->bytes->size),
-                                       sizePixels, &config, ranges.data());
-        }
-    }
+    finishLoading();
+    sources_->addTo(atlas, kept(), sizePixels, density);
 }
 
-size_t GlyphFallback::fileBytes() const {
-    size_t bytes = 0;
-    for (const auto& file : loaded_) bytes += file->bytes->size;
-    return bytes;
-}
+size_t GlyphFallback::fileBytes() const { return sources_ ? sources_->fileBytes() : 0; }

@@ -6,6 +6,7 @@
 #include <limits>
 #include <backends/imgui_impl_glfw.h>
 #include <backends/imgui_impl_opengl3.h>
+#include <GLFW/glfw3.h>
 
 #include "gui/host/key_chords.h"
 #include "gui/host/quad_alignment.h"
@@ -23,37 +24,52 @@ bool UseImGUI::Init(GLFWwindow* window, const char* glslVersion) {
 
 namespace {
 
-// Looking for glyphs takes at most this of a frame; and the atlas, whose build takes longer
-// the more glyphs it holds, is built anew at most this often, so that a device sending
-// binary noise (thousands of code points) holds up no more than a part of the frames.
-constexpr auto kGlyphLookupTime = std::chrono::milliseconds(4);
-constexpr auto kFontBuildPeriod = std::chrono::seconds(1);
+// The atlas takes longer to build the more glyphs it holds (150 ms for 5,000 CJK
+// characters), so a build waits this many times the last one's time after it began: a
+// device sending binary noise (thousands of code points) keeps the font worker busy for no
+// more than a tenth of the time. And at least this long, for the texture's uploads.
+constexpr int kBuildTimeShare = 10;
+constexpr std::chrono::milliseconds kLeastBuildPause(100);
 
 }  // namespace
 
 void UseImGUI::loadMissingGlyphs() {
     ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
     if (atlas.Fonts.empty() || !atlas.IsBuilt()) return;
-    const auto now = std::chrono::steady_clock::now();
-    if (glyphs_.noteArrived(state_.historyStore, *atlas.Fonts[0]) && glyphs_.takeWaiting(now + kGlyphLookupTime)) {
-        fontStale_ = true;
+    if (ImFontAtlas* loaded = glyphs_.takeLoaded()) {
+        useFontAtlas(loaded);
+        ImGui_ImplOpenGL3_DestroyFontsTexture();
+        ImGui_ImplOpenGL3_CreateFontsTexture();
     }
-    if (!fontStale_ || now - lastFontBuild_ < kFontBuildPeriod) return;
-    rebuildFont();
-    fontStale_ = false;
-    lastFontBuild_ = now;
+    const auto now = std::chrono::steady_clock::now();
+    if (!glyphs_.noteArrived(state_.historyStore, *ImGui::GetIO().Fonts->Fonts[0]) || glyphs_.loading() ||
+        now < nextFontBuild()) {
+        return;
+    }
+    glyphs_.startLoading(layoutScale(), glfwPostEmptyEvent);
+    fontBuildStarted_ = now;
 }
 
+std::chrono::steady_clock::time_point UseImGUI::nextFontBuild() const {
+    const std::chrono::steady_clock::duration pause = kBuildTimeShare * glyphs_.lastLoadTime();
+    return fontBuildStarted_ + std::max<std::chrono::steady_clock::duration>(kLeastBuildPause, pause);
+}
+
+bool UseImGUI::glyphsLoaded() const { return glyphs_.loaded(); }
+
 double UseImGUI::secondsUntilGlyphsLoad() const {
-    if (glyphs_.waiting()) return 0.0;
-    if (!fontStale_) return std::numeric_limits<double>::infinity();
-    const auto due = lastFontBuild_ + kFontBuildPeriod - std::chrono::steady_clock::now();
+    if (glyphs_.loaded()) return 0.0;
+    // The worker wakes the loop once it is done.
+    if (!glyphs_.waiting() || glyphs_.loading()) return std::numeric_limits<double>::infinity();
+    const auto due = nextFontBuild() - std::chrono::steady_clock::now();
     return std::max(0.0, std::chrono::duration<double>(due).count());
 }
 
 void UseImGUI::NewFrame() {
     loadMissingGlyphs();
     ImGui_ImplOpenGL3_NewFrame();
+    ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+    if (atlas.TexID) releaseUploadedPixels(atlas);
     ImGui_ImplGlfw_NewFrame();
     newFrameWithWholeKeyChords();
 }
@@ -77,6 +93,7 @@ void UseImGUI::Render() {
 }
 
 void UseImGUI::Shutdown() {
+    glyphs_.finishLoading();
     useGlyphFallback(nullptr);
     ImGui_ImplGlfw_Shutdown();
     ImGui_ImplOpenGL3_Shutdown();

@@ -23,17 +23,23 @@ public:
     // the frame that draws it.
     void BuildFrame();
     void Render();
-    // Seconds until a frame is due to load glyphs that wait (infinity when none wait): the
-    // loop must draw one then though nothing else changes.
+    // Seconds until a frame is due to load glyphs that wait (infinity when none wait, or
+    // while the font worker builds): the loop must draw one then though nothing else changes.
     double secondsUntilGlyphsLoad() const;
+    // The font worker has built an atlas with new glyphs, which the next frame shows (the
+    // worker wakes the loop's wait for it).
+    bool glyphsLoaded() const;
     void Shutdown();
 
 private:
-    // Glyphs the font lacks, loaded between frames when text needing them arrives.
+    // Glyphs the font lacks: between frames, an atlas the font worker built with them is
+    // put in use, and glyphs that text needs set it to work.
     void loadMissingGlyphs();
 
     MonitorState& state_;
     GlyphFallback glyphs_;
-    bool fontStale_ = false;  // glyphs found wait for the atlas to be built anew
-    std::chrono::steady_clock::time_point lastFontBuild_;
+    // When the font worker may start on the glyphs that wait.
+    std::chrono::steady_clock::time_point nextFontBuild() const;
+
+    std::chrono::steady_clock::time_point fontBuildStarted_;
 };

@@ -16,31 +16,19 @@ float currentScale = 1.0f;
 uint64_t builds = 0;
 GlyphFallback* glyphFallback = nullptr;
 
-void addFallback(ImGuiIO& io, float size, float density) {
-    if (glyphFallback) glyphFallback->addTo(*io.Fonts, size, density);
-}
+// The built-in font at scale 1 is rasterised at 13 px and drawn at twice that; at any other
+// scale, at the size it is drawn at.
+float fontGlobalScale(float scale) { return scale == 1.0f ? kFontScale : 1.0f; }
 
 void useBuiltInFont(ImGuiIO& io, float scale) {
+    // One build at a time: the built-in font's decompression keeps its state in globals.
+    if (glyphFallback) glyphFallback->finishLoading();
     ++builds;
     io.Fonts->Clear();
-    if (scale == 1.0f) {
-        ImFont* font = io.Fonts->AddFontDefault();
-        addFallback(io, kBuiltInFontPixels, kFontScale);
-        buildWithExtraGlyphs(*io.Fonts, addExtraGlyphs(*io.Fonts, font, kBuiltInFontPixels));
-        io.FontGlobalScale = kFontScale;
-        return;
-    }
-    // Rasterised at the size it is drawn at, one pixel of the font's grid to whole pixels where
-    // the scale allows: what AddFontDefault does at 13 px.
-    ImFontConfig config;
-    config.SizePixels = std::round(kBuiltInFontPixels * kFontScale * scale);
-    config.OversampleH = 1;
-    config.OversampleV = 1;
-    config.PixelSnapH = true;
-    ImFont* font = io.Fonts->AddFontDefault(&config);
-    addFallback(io, config.SizePixels, 1.0f);
-    buildWithExtraGlyphs(*io.Fonts, addExtraGlyphs(*io.Fonts, font, config.SizePixels));
-    io.FontGlobalScale = 1.0f;
+    buildFontAtlas(*io.Fonts, scale, [](ImFontAtlas& atlas, float size, float density) {
+        if (glyphFallback) glyphFallback->addTo(atlas, size, density);
+    });
+    io.FontGlobalScale = fontGlobalScale(scale);
 }
 
 }  // namespace
@@ -68,12 +56,39 @@ void useLayoutScale(float scale) {
 
 uint64_t fontBuilds() { return builds; }
 
+void buildFontAtlas(ImFontAtlas& atlas, float scale, const AddGlyphs& addGlyphs) {
+    if (scale == 1.0f) {
+        ImFont* font = atlas.AddFontDefault();
+        if (addGlyphs) addGlyphs(atlas, kBuiltInFontPixels, kFontScale);
+        buildWithExtraGlyphs(atlas, addExtraGlyphs(atlas, font, kBuiltInFontPixels));
+        return;
+    }
+    // Rasterised at the size it is drawn at, one pixel of the font's grid to whole pixels where
+    // the scale allows: what AddFontDefault does at 13 px.
+    ImFontConfig config;
+    config.SizePixels = std::round(kBuiltInFontPixels * kFontScale * scale);
+    config.OversampleH = 1;
+    config.OversampleV = 1;
+    config.PixelSnapH = true;
+    ImFont* font = atlas.AddFontDefault(&config);
+    if (addGlyphs) addGlyphs(atlas, config.SizePixels, 1.0f);
+    buildWithExtraGlyphs(atlas, addExtraGlyphs(atlas, font, config.SizePixels));
+}
+
+void useFontAtlas(ImFontAtlas* atlas) {
+    ImGuiIO& io = ImGui::GetIO();
+    IM_DELETE(io.Fonts);
+    io.Fonts = atlas;
+    io.FontGlobalScale = fontGlobalScale(currentScale);
+    ++builds;
+}
+
 void useGlyphFallback(GlyphFallback* fallback) { glyphFallback = fallback; }
 
-void rebuildFont() {
-    useBuiltInFont(ImGui::GetIO(), currentScale);
-    ImGui_ImplOpenGL3_DestroyFontsTexture();
-    ImGui_ImplOpenGL3_CreateFontsTexture();
+void releaseUploadedPixels(ImFontAtlas& atlas) {
+    if (!atlas.TexPixelsRGBA32) return;
+    IM_FREE(atlas.TexPixelsRGBA32);
+    atlas.TexPixelsRGBA32 = nullptr;
 }
 
 void changeLayoutScale(float scale) {

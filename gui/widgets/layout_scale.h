@@ -6,6 +6,7 @@
 #include <imgui.h>
 
 #include <cstdint>
+#include <functional>
 
 float layoutScale();
 float scaled(float sizeAtScale1);
@@ -24,7 +25,17 @@ void changeLayoutScale(float scale);
 class GlyphFallback;
 // The glyphs the built-in font lacks go into every atlas built from now on (null: none).
 void useGlyphFallback(GlyphFallback* fallback);
-// Between frames: the atlas built anew at the current scale and uploaded again.
-void rebuildFont();
+// Merges glyphs into the font just added to atlas, sizePixels high, drawn at density times that.
+using AddGlyphs = std::function<void(ImFontAtlas& atlas, float sizePixels, float density)>;
+// Builds atlas, empty, for scale: the built-in font, the glyphs that addGlyphs (may be empty)
+// merges into it and the drawn extra glyphs. On any thread with or without a GUI context, but
+// one build at a time: the built-in font's decompression keeps its state in globals.
+void buildFontAtlas(ImFontAtlas& atlas, float scale, const AddGlyphs& addGlyphs);
+// Between frames: atlas, made with IM_NEW and built by buildFontAtlas at the current scale,
+// becomes the font in place of the one before, which is freed. The renderer must upload it.
+void useFontAtlas(ImFontAtlas* atlas);
+// Once the renderer has uploaded the atlas: the RGBA copy of its pixels that the upload took,
+// four times the atlas's own, goes; an upload anew makes it again.
+void releaseUploadedPixels(ImFontAtlas& atlas);
 // Grows with every build of the font: text measured before may measure otherwise now.
 uint64_t fontBuilds();

@@ -5,7 +5,9 @@
 
 #include <imgui.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "gui/host/font_files.h"
 #include "gui/host/glyph_fallback.h"
@@ -25,12 +27,27 @@ protected:
         ImGui::DestroyContext(context);
     }
     ImFont& font() { return *ImGui::GetIO().Fonts->Fonts[0]; }
-    // Received bytes arrive; the host then loads what waits and builds the atlas anew.
+    // The font worker's atlas once it is ready; null when it found nothing new.
+    ImFontAtlas* loaded() {
+        while (glyphs.loading() && !glyphs.loaded()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return glyphs.takeLoaded();
+    }
+    // Looks at text; then what waits is loaded until nothing waits, as the host does.
+    bool load(const std::string& text) {
+        glyphs.noteText(text.data(), text.size(), font());
+        bool built = false;
+        while (glyphs.startLoading(1.0f)) {
+            if (ImFontAtlas* atlas = loaded()) {
+                useFontAtlas(atlas);
+                built = true;
+            }
+        }
+        return built;
+    }
+    // Received bytes arrive; the host then loads what waits.
     bool receive(const std::string& bytes) {
         store.appendReceived(bytes, history::Time{});
-        if (!glyphs.noteArrived(store, font()) || !glyphs.takeWaiting()) return false;
-        useLayoutScale(1.0f);
-        return true;
+        return glyphs.noteArrived(store, font()) && load("");
     }
 
     ImGuiContext* context;
@@ -64,20 +81,77 @@ TEST_F(GlyphFallbackTest, ACodePointNoFontHasIsTheBox) {
 }
 
 TEST_F(GlyphFallbackTest, TheAtlasStaysBoundedDroppingTheGlyphsNotSeenForLongest) {
-    std::string text;
-    const auto add = [&text](uint32_t c) {
-        text += static_cast<char>(0xe0 | (c >> 12));
-        text += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
-        text += static_cast<char>(0x80 | (c & 0x3f));
+    const auto text = [](uint32_t from, uint32_t to) {
+        std::string text;
+        for (uint32_t c = from; c < to; ++c) {
+            text += static_cast<char>(0xe0 | (c >> 12));
+            text += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
+            text += static_cast<char>(0x80 | (c & 0x3f));
+        }
+        return text;
     };
-    for (uint32_t c = 0x4e00; c < 0x4e00 + GlyphFallback::kMaxGlyphs + 100; ++c) add(c);
-    glyphs.noteText(text.data(), text.size(), font());
-    EXPECT_TRUE(glyphs.takeWaiting());
+    constexpr uint32_t kFirst = 0x4e00, kEnd = kFirst + GlyphFallback::kMaxGlyphs + 100;
+    EXPECT_TRUE(load(text(kFirst, kEnd)));
     EXPECT_EQ(glyphs.glyphCount(), GlyphFallback::kMaxGlyphs);
-    text.clear();
-    add(0x4e00 + GlyphFallback::kMaxGlyphs + 99);  // the newest: still loaded
-    glyphs.noteText(text.data(), text.size(), font());
-    EXPECT_FALSE(glyphs.waiting());
+    EXPECT_LE(font().Glyphs.Size, 512 + static_cast<int>(GlyphFallback::kMaxGlyphs)) << "the atlas too";
+    const std::string newest = text(kEnd - 1, kEnd);
+    glyphs.noteText(newest.data(), newest.size(), font());
+    EXPECT_FALSE(glyphs.waiting()) << "the newest still loaded";
+    EXPECT_NE(font().FindGlyphNoFallback(kEnd - 1), nullptr);
+
+    // The oldest go for new ones; one of them seen again while the atlas without it is built
+    // comes back in the next.
+    const std::string more = text(kEnd, kEnd + 10);
+    glyphs.noteText(more.data(), more.size(), font());
+    ASSERT_TRUE(glyphs.startLoading(1.0f));
+    const std::string oldest = text(kFirst + 100, kFirst + 101);
+    glyphs.noteText(oldest.data(), oldest.size(), font());
+    EXPECT_TRUE(glyphs.waiting()) << "dropped for the atlas under way";
+    ImFontAtlas* atlas = loaded();
+    ASSERT_NE(atlas, nullptr);
+    useFontAtlas(atlas);
+    EXPECT_EQ(font().FindGlyphNoFallback(kFirst + 100), nullptr);
+    EXPECT_TRUE(load(""));
+    EXPECT_NE(font().FindGlyphNoFallback(kFirst + 100), nullptr);
+    EXPECT_NE(font().FindGlyphNoFallback(kEnd + 9), nullptr);
+    EXPECT_EQ(glyphs.glyphCount(), GlyphFallback::kMaxGlyphs);
+}
+
+TEST_F(GlyphFallbackTest, FramesGoOnWhileTheWorkerBuildsDrawingTheBoxUntilItIsDone) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.DisplaySize = ImVec2(640, 480);
+    io.DeltaTime = 1.0f / 60;
+    const std::string line = "\xe4\xb8\xad\xe6\x96\x87";  // two CJK characters
+    glyphs.noteText(line.data(), line.size(), font());
+    ASSERT_TRUE(glyphs.startLoading(1.0f));
+    EXPECT_FALSE(glyphs.startLoading(1.0f)) << "one build at a time";
+    do {  // at least one frame, however quick the worker
+        ImGui::NewFrame();
+        ImGui::TextUnformatted(line.c_str());
+        glyphs.noteText(line.data(), line.size(), font());
+        EXPECT_EQ(ImGui::GetFont()->FindGlyph(0x4e2d)->Codepoint, 0xfffd) << "the box meanwhile, never '?'";
+        ImGui::EndFrame();
+    } while (!glyphs.loaded());
+    EXPECT_FALSE(glyphs.waiting()) << "what the worker looks for is not asked for again";
+    ImFontAtlas* atlas = glyphs.takeLoaded();
+    ASSERT_NE(atlas, nullptr);
+    useFontAtlas(atlas);
+    EXPECT_NE(font().FindGlyphNoFallback(0x4e2d), nullptr);
+    EXPECT_NE(font().FindGlyphNoFallback(0x6587), nullptr);
+    EXPECT_EQ(io.Fonts, atlas);
+}
+
+TEST_F(GlyphFallbackTest, ANewScaleWhileTheWorkerBuildsWaitsForItAndKeepsItsGlyphs) {
+    const std::string line = "\xe4\xb8\xad";  // a CJK character
+    glyphs.noteText(line.data(), line.size(), font());
+    ASSERT_TRUE(glyphs.startLoading(1.0f));
+    useLayoutScale(2.0f);
+    EXPECT_FALSE(glyphs.loading());
+    EXPECT_FALSE(glyphs.loaded()) << "its atlas, of the old scale, is never put in use";
+    ASSERT_NE(font().FindGlyphNoFallback(0x4e2d), nullptr);
+    EXPECT_EQ(font().GetCharAdvance(0x4e2d), 2 * font().GetCharAdvance('a'));
+    useLayoutScale(1.0f);
 }
 
 TEST(WideCharacters, EastAsianWideAndFullwidthOnly) {
