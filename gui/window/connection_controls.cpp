@@ -4,8 +4,8 @@
 
 #include <iostream>
 
-#include "serial/console_line.h"
-#include "serial/port_list.h"
+#include "serial/link/console_line.h"
+#include "serial/ports/port_list.h"
 
 namespace {
 

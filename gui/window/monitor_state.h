@@ -13,7 +13,7 @@
 #include "gui/views/history_times.h"
 #include "gui/window/line_recall.h"
 #include "history/history_store.h"
-#include "serial/use_serial.h"
+#include "serial/link/use_serial.h"
 
 constexpr uint32_t kTextCapacity = 1024;  // history, input and send texts, terminator included
 

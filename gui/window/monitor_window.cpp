@@ -27,7 +27,7 @@
 #include "gui/window/send_progress.h"
 #include "gui/window/start_port.h"
 #include "gui/host/use_imgui.h"
-#include "serial/port_list.h"
+#include "serial/ports/port_list.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <iostream>
 
 #include "gui/window/connection_controls.h"
-#include "serial/console_line.h"
-#include "serial/device_text.h"
-#include "serial/port_list.h"
+#include "serial/link/console_line.h"
+#include "serial/link/device_text.h"
+#include "serial/ports/port_list.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "serial/port_list.h"
-#include "serial/sysfs_discovery.h"
+#include "serial/ports/port_list.h"
+#include "serial/ports/sysfs_discovery.h"
 #include "text/utf8_text.h"
 
 namespace {

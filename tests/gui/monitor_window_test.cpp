@@ -11,7 +11,7 @@
 #include "gui/window/monitor_window.h"
 #include "gui/host/redraw_signals.h"
 #include "headless_gui.h"
-#include "serial/port_list.h"
+#include "serial/ports/port_list.h"
 
 namespace {
 
