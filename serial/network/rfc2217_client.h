@@ -100,21 +100,23 @@ public:
     uint32_t confirmedBaudRate() const { return confirmedBaudRate_; }
 
 private:
+    static constexpr uint32_t kNothingSuperseded = UINT32_MAX;
     struct Pending {
         bool waiting = false;  // asked for and not yet answered
-        bool sent = false;     // on the wire; deadline counts
-        uint32_t value = 0;    // the request's value in RFC 2217's terms
+        bool sent = false;     // on the wire; its deadline counts
+        uint32_t value = 0;    // in RFC 2217's terms
+        uint32_t superseded = kNothingSuperseded;  // the value of the sent request this one replaced
         uint64_t deadline = kNoDeadline;
     };
     class Events;
 
+    void onVerb(uint8_t verb, uint8_t option, uint64_t nowMs, SessionOutput& out);
+    void onAnswer(uint8_t command, const std::string& value, SessionOutput& out);
     void request(PortRequest kind, uint32_t value, uint64_t nowMs, std::string& send);
     void sendRequest(PortRequest kind, uint64_t nowMs, std::string& send);
     void settle(PortControl control, uint64_t nowMs, SessionOutput& out);
-    void onAnswer(uint8_t command, const std::string& value, SessionOutput& out);
-    void onControlAnswer(uint32_t value, SessionOutput& out);
     void confirm(PortRequest kind, uint32_t answered, SessionOutput& out);
-    std::string describe(PortRequest kind, uint32_t value) const;
+    std::string notice(const char* text) const;
 
     std::string portName_;
     TelnetDecoder decoder_;

@@ -102,8 +102,7 @@ public:
     OptionState remote(uint8_t option) const;
 
 private:
-    static bool wantLocal(uint8_t option);
-    static bool wantRemote(uint8_t option);
+    static bool wanted(uint8_t option);
     static void answer(OptionState& state, bool enable, bool wanted, uint8_t yes, uint8_t no, uint8_t option,
                        std::string& reply);
 
