@@ -115,7 +115,6 @@ void TelnetDecoder::feedSub(uint8_t byte, TelnetEvents& events) {
     if (sub_.size() == kMaxSubnegotiation) {
         ++dropped_;
         sub_.clear();
-        sub_.shrink_to_fit();
         state_ = State::SubDiscard;
         return;
     }

@@ -53,6 +53,8 @@ public:
 // Splits the server's stream, keeping a partial sequence between calls.
 class TelnetDecoder {
 public:
+    TelnetDecoder() { sub_.reserve(kMaxSubnegotiation); }
+
     // Appends the device's bytes to data (IAC IAC as one 0xFF) and hands verbs and
     // subnegotiations to events as each ends. Other two-byte commands (NOP, GA, ...) and
     // IAC before a byte that is no command are dropped. A subnegotiation longer than the
@@ -65,6 +67,8 @@ public:
 
     // Sequences dropped for their length since the start, for tests and a diagnosis.
     uint64_t droppedSequences() const { return dropped_; }
+    // The bytes of a subnegotiation held until its end; never more than the bound.
+    size_t heldBytes() const { return sub_.size(); }
 
 private:
     enum class State : uint8_t { Data, DataCr, Iac, Verb, SubOption, Sub, SubIac, SubDiscard, SubDiscardIac };
