@@ -7,6 +7,7 @@
 #include "serial/link/console_line.h"
 #include "serial/link/device_text.h"
 #include "serial/link/line_text.h"
+#include "serial/ports/network_port_name.h"
 
 namespace {
 
@@ -40,6 +41,11 @@ useSerial::~useSerial() { closeHeldPort(); }
 bool useSerial::isPortAvailable(std::string name) { return probePort(name, false) == PortProbe::Available; }
 
 useSerial::PortProbe useSerial::probePort(const std::string& name, bool quietWhenMissing) {
+    if (serial::looksLikeNetworkPort(name)) {
+        if (serial::parseNetworkPortName(name)) return PortProbe::Available;
+        consoleLine(std::cout, serial::networkPortRefusal(name));
+        return PortProbe::Refused;
+    }
     const serial::PortHandle probe = platform_.openExclusive(name);
     if (probe != serial::kNoPort) {
         platform_.close(probe);

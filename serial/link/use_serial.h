@@ -147,7 +147,8 @@ public:
 private:
     enum class PortProbe { Available, Missing, Refused };
     // Opens the device and closes it again: isPortAvailable's check, its lines written
-    // unless the device is missing and quietWhenMissing.
+    // unless the device is missing and quietWhenMissing. A network port is not opened
+    // twice (a server serves whoever connects): only its name is checked.
     PortProbe probePort(const std::string& name, bool quietWhenMissing);
     // connect after the check.
     void connectAvailable(std::string name, int baudRate);

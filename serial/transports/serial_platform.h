@@ -143,8 +143,10 @@ public:
     virtual bool enumerate(std::vector<EnumeratedDevice>& devices) = 0;
 };
 
-// The system's own platform, for main to hand to the link; defined by the one
-// platform file the build picks. Tests make their own.
+// The system's own platform, for main to hand to the link: the system's ports, and the
+// network ports beside them (network_ports_platform.h). Tests make their own.
 SerialPlatform& systemPlatform();
+// The system's ports alone, defined by the one platform file the build picks.
+SerialPlatform& localSystemPlatform();
 
 }  // namespace serial

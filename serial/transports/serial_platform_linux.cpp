@@ -17,6 +17,7 @@
 
 #include "serial/ports/device_group.h"
 #include "serial/ports/sysfs_discovery.h"
+#include "serial/transports/system_wake.h"
 #include "serial/transports/termios2_line.h"
 #include "serial/transports/uucp_lock.h"
 
@@ -63,8 +64,6 @@ private:
     int fd_;
 };
 
-int wakeDescriptor(ReaderWake& wake) { return static_cast<EventFdWake&>(wake).fd(); }
-
 int pollTimeout(uint32_t milliseconds) { return static_cast<int>(std::min<uint32_t>(milliseconds, INT32_MAX)); }
 
 // Another opener set TIOCEXCL (screen run as root does). A kernel too old to say
@@ -75,6 +74,8 @@ bool isInExclusiveMode(int fd) {
 }
 
 }  // namespace
+
+int wakeDescriptor(ReaderWake& wake) { return static_cast<EventFdWake&>(wake).fd(); }
 
 thread_local uint32_t LinuxSerialPlatform::lastError_ = 0;
 
@@ -295,7 +296,7 @@ bool LinuxSerialPlatform::enumerate(std::vector<EnumeratedDevice>& devices) {
     return true;
 }
 
-SerialPlatform& systemPlatform() {
+SerialPlatform& localSystemPlatform() {
     static LinuxSerialPlatform platform;
     return platform;
 }

@@ -11,6 +11,7 @@
 #include <cwchar>
 
 #include "serial/link/device_text.h"
+#include "serial/transports/system_wake.h"
 #include "text/utf8_text.h"
 
 namespace serial {
@@ -49,7 +50,7 @@ private:
     HANDLE event_;
 };
 
-HANDLE wakeEvent(ReaderWake& wake) { return static_cast<EventWake&>(wake).event(); }
+HANDLE eventOf(ReaderWake& wake) { return static_cast<EventWake&>(wake).event(); }
 
 // One overlapped transfer on a port, with its own event.
 class Overlapped {
@@ -192,7 +193,7 @@ WriteOutcome WindowsSerialPlatform::write(PortHandle port, const void* buffer, u
     const BOOL started = WriteFile(toHandle(port), buffer, length, nullptr, transfer.record());
     bool stopped = false;
     if (!started && GetLastError() == ERROR_IO_PENDING) {
-        const HANDLE waits[2] = {transfer.event(), wakeEvent(stop)};
+        const HANDLE waits[2] = {transfer.event(), eventOf(stop)};
         stopped = WaitForMultipleObjects(2, waits, FALSE, INFINITE) == WAIT_OBJECT_0 + 1;
         if (stopped) CancelIoEx(toHandle(port), transfer.record());
     } else if (!started) {
@@ -253,7 +254,7 @@ InputWait WindowsSerialPlatform::awaitInput(PortHandle port, ReaderWake& wake, u
     bool woken = false;
     bool timedOut = false;
     if (!started && GetLastError() == ERROR_IO_PENDING) {
-        const HANDLE waits[2] = {transfer.event(), wakeEvent(wake)};
+        const HANDLE waits[2] = {transfer.event(), eventOf(wake)};
         const DWORD limit = timeoutMs == kWaitForever ? INFINITE : timeoutMs;
         const DWORD which = WaitForMultipleObjects(2, waits, FALSE, limit);
         woken = which == WAIT_OBJECT_0 + 1;
@@ -273,9 +274,9 @@ InputWait WindowsSerialPlatform::awaitInput(PortHandle port, ReaderWake& wake, u
 bool WindowsSerialPlatform::pauseUnlessWoken(ReaderWake& wake, uint32_t milliseconds) {
     if (config_.sleep) {
         config_.sleep(milliseconds);
-        return WaitForSingleObject(wakeEvent(wake), 0) == WAIT_TIMEOUT;
+        return WaitForSingleObject(eventOf(wake), 0) == WAIT_TIMEOUT;
     }
-    return WaitForSingleObject(wakeEvent(wake), milliseconds) == WAIT_TIMEOUT;
+    return WaitForSingleObject(eventOf(wake), milliseconds) == WAIT_TIMEOUT;
 }
 
 uint64_t WindowsSerialPlatform::nowMs() { return GetTickCount64(); }
@@ -338,7 +339,9 @@ bool WindowsSerialPlatform::enumerate(std::vector<EnumeratedDevice>& devices) {
     return true;
 }
 
-SerialPlatform& systemPlatform() {
+void* wakeEvent(ReaderWake& wake) { return eventOf(wake); }
+
+SerialPlatform& localSystemPlatform() {
     static WindowsSerialPlatform platform;
     return platform;
 }

@@ -1,0 +1,51 @@
+// One outgoing TCP connection on the system's sockets (POSIX or Winsock), for the
+// network transports. Only connects out: nothing here listens. Every failure gives the
+// system's code; a resolver's failure and a server's close get codes of their own, each
+// told by socketErrorText.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "serial/transports/serial_platform.h"
+
+namespace serial {
+
+// The server closed the connection.
+constexpr uint32_t kConnectionClosedCode = 0x10000;
+// A raw TCP port carries bytes only: no modem lines to set.
+constexpr uint32_t kNoModemLinesCode = 0x10001;
+
+class SocketStream {
+public:
+    // Resolves host and connects to the first address that answers within timeoutMs in
+    // all; nothing and code when none does.
+    static std::unique_ptr<SocketStream> connect(const std::string& host, uint16_t port, uint32_t timeoutMs,
+                                                 uint32_t& code);
+    ~SocketStream();
+    SocketStream(const SocketStream&) = delete;
+    SocketStream& operator=(const SocketStream&) = delete;
+
+    // Bytes that wait, learnt without waiting; a connection the server closed (or that
+    // broke) is a failure with its code.
+    bool waitingBytes(uint32_t& waiting, uint32_t& code);
+    // Takes up to count bytes without waiting.
+    bool receive(char* buffer, uint32_t count, uint32_t& got, uint32_t& code);
+    // Sends every byte unless timeoutMs pass (0: no limit) or stop is signalled first.
+    WriteOutcome sendAll(const char* data, uint32_t length, ReaderWake& stop, uint32_t timeoutMs, uint32_t& written,
+                         uint32_t& code);
+    // Sleeps until bytes (or the server's close) wait, wake is signalled, or timeoutMs pass.
+    InputWait wait(ReaderWake& wake, uint32_t timeoutMs);
+
+private:
+    explicit SocketStream(std::intptr_t socket) : socket_(socket) {}
+    std::intptr_t socket_;
+};
+
+// The text of a code from this file; codes of the system come with the system's words.
+std::string socketErrorText(uint32_t code);
+// Whether a code says that the connection has gone (closed, reset, broken off).
+bool socketMeansGone(uint32_t code);
+
+}  // namespace serial
