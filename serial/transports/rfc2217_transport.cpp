@@ -40,6 +40,7 @@ public:
             client_.requestFlowControl(settings.flowControl, now, send);
         }
         keepLine(settings);
+        socket_->nudge();
         return sendControl(send, code);
     }
 
@@ -51,6 +52,7 @@ public:
             client_.requestDtr(dtr, now, send);
             client_.requestRts(rts, now, send);
         }
+        socket_->nudge();
         return sendControl(send, code);
     }
 
@@ -159,7 +161,8 @@ InputWait Rfc2217Transport::awaitInput(ReaderWake& wake, uint32_t timeoutMs) {
         const uint64_t elapsed = now - start;
         if (timeoutMs != kWaitForever && elapsed >= timeoutMs) return InputWait::TimedOut;
         uint64_t limit = timeoutMs == kWaitForever ? kWaitForever : timeoutMs - elapsed;
-        // The session's next deadline ends the wait first, so that its line is not late.
+        // The session's next deadline ends the wait first, so that its line is not late; a
+        // request made meanwhile nudges the wait to take its deadline.
         if (deadline != network::kNoDeadline) limit = std::min<uint64_t>(limit, deadline > now ? deadline - now : 0);
         const InputWait waited = socket_->wait(wake, static_cast<uint32_t>(std::min<uint64_t>(limit, kWaitForever)));
         if (waited != InputWait::TimedOut) return waited;

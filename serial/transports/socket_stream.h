@@ -35,12 +35,16 @@ public:
     // Sends every byte unless timeoutMs pass (0: no limit) or stop is signalled first.
     WriteOutcome sendAll(const char* data, uint32_t length, ReaderWake& stop, uint32_t timeoutMs, uint32_t& written,
                          uint32_t& code);
-    // Sleeps until bytes (or the server's close) wait, wake is signalled, or timeoutMs pass.
+    // Sleeps until bytes (or the server's close) wait, wake is signalled, or timeoutMs pass;
+    // a nudge ends it early, as TimedOut.
     InputWait wait(ReaderWake& wake, uint32_t timeoutMs);
+    // Ends the wait under way (or the next one) early: the waiter has a new deadline.
+    void nudge();
 
 private:
-    explicit SocketStream(std::intptr_t socket) : socket_(socket) {}
+    SocketStream(std::intptr_t socket, std::intptr_t nudge) : socket_(socket), nudge_(nudge) {}
     std::intptr_t socket_;
+    std::intptr_t nudge_;  // an eventfd, or an event handle
 };
 
 // The text of a code from this file; codes of the system come with the system's words.

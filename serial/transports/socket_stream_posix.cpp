@@ -3,6 +3,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -87,10 +88,25 @@ std::unique_ptr<SocketStream> SocketStream::connect(const std::string& host, uin
     }
     freeaddrinfo(found);
     if (fd < 0) return nullptr;
-    return std::unique_ptr<SocketStream>(new SocketStream(fd));
+    const int nudge = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (nudge < 0) {
+        code = static_cast<uint32_t>(errno);
+        ::close(fd);
+        return nullptr;
+    }
+    return std::unique_ptr<SocketStream>(new SocketStream(fd, nudge));
 }
 
-SocketStream::~SocketStream() { ::close(static_cast<int>(socket_)); }
+SocketStream::~SocketStream() {
+    ::close(static_cast<int>(socket_));
+    ::close(static_cast<int>(nudge_));
+}
+
+void SocketStream::nudge() {
+    const uint64_t one = 1;
+    // Fails only when the counter is full, and then it is nudged already.
+    [[maybe_unused]] const ssize_t written = ::write(static_cast<int>(nudge_), &one, sizeof one);
+}
 
 bool SocketStream::waitingBytes(uint32_t& waiting, uint32_t& code) {
     const int fd = static_cast<int>(socket_);
@@ -153,12 +169,19 @@ WriteOutcome SocketStream::sendAll(const char* data, uint32_t length, ReaderWake
 }
 
 InputWait SocketStream::wait(ReaderWake& wake, uint32_t timeoutMs) {
-    pollfd ready[2] = {{static_cast<int>(socket_), POLLIN, 0}, {wakeDescriptor(wake), POLLIN, 0}};
+    pollfd ready[3] = {{static_cast<int>(socket_), POLLIN, 0},
+                       {wakeDescriptor(wake), POLLIN, 0},
+                       {static_cast<int>(nudge_), POLLIN, 0}};
     for (;;) {
-        const int got = poll(ready, 2, pollTimeout(timeoutMs));
+        const int got = poll(ready, 3, pollTimeout(timeoutMs));
         if (got < 0 && errno == EINTR) continue;
         if (got == 0) return InputWait::TimedOut;
         if (ready[1].revents != 0) return InputWait::Woken;
+        if (ready[2].revents != 0) {
+            uint64_t count = 0;
+            [[maybe_unused]] const ssize_t drained = ::read(static_cast<int>(nudge_), &count, sizeof count);
+            return InputWait::TimedOut;
+        }
         // A close or an error wakes the reader too: the next status query reports it.
         return InputWait::Ready;
     }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "serial/ports/network_port_name.h"
 #include "serial/ports/port_list.h"
 #include "serial/ports/sysfs_discovery.h"
 #include "text/utf8_text.h"
@@ -62,6 +63,20 @@ void checkSafeDescription(const std::string& description) {
     require(isSafeText(serial::friendlyPortName(safe, "/dev/ttyUSB0", "COM1")));
 }
 
+// A network port's parts name the same port again, and hold nothing a connect could
+// take for another host or port.
+void checkNetworkName(const std::string& name) {
+    const auto parsed = serial::parseNetworkPortName(name);
+    if (!parsed) return;
+    require(serial::looksLikeNetworkPort(name) && parsed->port != 0 && !parsed->host.empty());
+    require(parsed->host.find_first_of("[]/@?# ") == std::string::npos);
+    const bool ipv6 = parsed->host.find(':') != std::string::npos;
+    const std::string host = ipv6 ? "[" + parsed->host + "]" : parsed->host;
+    const char* scheme = parsed->scheme == serial::NetworkScheme::Rfc2217 ? "rfc2217://" : "socket://";
+    const auto again = serial::parseNetworkPortName(scheme + host + ":" + std::to_string(parsed->port));
+    require(again && again->scheme == parsed->scheme && again->host == parsed->host && again->port == parsed->port);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -69,5 +84,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     checkEntry(text);
     checkFriendlyName(text, size == 0 ? 1 : 1u + data[0]);
     checkSafeDescription(text);
+    checkNetworkName(text);
     return 0;
 }

@@ -1,0 +1,149 @@
+"""The link on the system's platform against Debian's ser2net serving a socat pty, as raw
+TCP (socket://) and as RFC 2217 (rfc2217://): the device's bytes both ways exactly, the
+line settings on the served pty, a dropped connection reconnected by itself, and the
+errors of a connect that cannot be made."""
+
+import os
+import subprocess
+import termios
+import threading
+import time
+import unittest
+
+from testkit.processes import end_process, start_child
+from testkit.ser2net_server import SER2NET, Ser2netServer, accepts, free_port, wait_until
+
+DRIVER = os.environ["LINK_DRIVER"]
+EVERY_BYTE = bytes(range(256)) * 3 + b"\xff\xff\xfe\xfd\xff"
+
+
+class Driver:
+    """link_driver: a command a line in, its '@' answers and the console lines out."""
+
+    def __init__(self):
+        self.process = start_child([DRIVER], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                   stderr=subprocess.STDOUT)
+        self.lines = []
+        self.changed = threading.Condition()
+        self.reader = threading.Thread(target=self._read, daemon=True)
+        self.reader.start()
+
+    def _read(self):
+        for raw in self.process.stdout:
+            with self.changed:
+                self.lines.append(raw.decode(errors="replace").rstrip("\n"))
+                self.changed.notify_all()
+
+    def ask(self, command, seconds=30):
+        with self.changed:
+            answered = sum(1 for line in self.lines if line.startswith("@"))
+        self.process.stdin.write((command + "\n").encode())
+        self.process.stdin.flush()
+        with self.changed:
+            self.changed.wait_for(lambda: sum(1 for l in self.lines if l.startswith("@")) > answered, seconds)
+            answers = [line for line in self.lines if line.startswith("@")]
+        if len(answers) <= answered:
+            raise AssertionError("no answer to %r; lines: %r" % (command, self.lines))
+        return answers[answered]
+
+    def console(self):
+        with self.changed:
+            return [line for line in self.lines if not line.startswith("@")]
+
+    def wait_for_line(self, text, seconds=10):
+        with self.changed:
+            self.changed.wait_for(lambda: any(text in line for line in self.lines), seconds)
+        return any(text in line for line in self.console())
+
+    def close(self):
+        self.process.stdin.close()
+        end_process(self.process)
+
+
+class RestartableServer(Ser2netServer):
+    """The fixture's ser2net, ended and started again on the same port and pty."""
+
+    def stop_serving(self):
+        end_process(self.ser2net)
+
+    def serve_again(self):
+        config = os.path.join(self.dir.name, "ser2net.yaml")
+        self.ser2net = start_child(
+            [SER2NET, "-d", "-u", "-c", config, "-P", os.path.join(self.dir.name, "ser2net.pid")],
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+class NetworkLink(unittest.TestCase):
+    def setUp(self):
+        self.driver = Driver()
+
+    def tearDown(self):
+        self.driver.close()
+
+    def connect(self, server, baud=115200):
+        self.assertEqual(self.driver.ask("connect %s %d" % (server.url(), baud)), "@state 1 0",
+                         self.driver.console())
+        self.assertIn("useSerial:: Successfully connected to " + server.url(), self.driver.console())
+
+    def test_every_byte_both_ways_exactly(self):
+        for rfc2217 in (False, True):
+            with self.subTest(rfc2217=rfc2217), Ser2netServer(rfc2217=rfc2217) as server:
+                self.connect(server)
+                self.assertEqual(self.driver.ask("send " + EVERY_BYTE.hex()), "@sent")
+                self.assertEqual(server.read_device(len(EVERY_BYTE)), EVERY_BYTE)
+                server.write_device(EVERY_BYTE)
+                answer = self.driver.ask("receive %d 5000" % len(EVERY_BYTE))
+                self.assertEqual(bytes.fromhex(answer.split(" ", 1)[1]), EVERY_BYTE)
+                self.driver.ask("disconnect")
+
+    def test_raw_tcp_says_the_line_settings_act_on_nothing(self):
+        with Ser2netServer(rfc2217=False) as server:
+            self.connect(server)
+            self.assertIn("useSerial:: %s is raw TCP: the baud rate and line settings have nothing to act on"
+                          % server.url(), self.driver.console())
+            self.assertEqual(server.line_settings()[0], termios.B9600)
+
+    def test_baud_rate_reaches_the_served_pty(self):
+        with Ser2netServer(rfc2217=True) as server:
+            self.connect(server, 115200)
+            wait_until(lambda: server.line_settings()[0] == termios.B115200, 5, "115200 on the pty")
+            self.driver.ask("baud 57600")
+            wait_until(lambda: server.line_settings()[0] == termios.B57600, 5, "57600 on the pty")
+
+    def test_unconfirmed_modem_lines_do_not_stop_the_link(self):
+        # A pty has no modem lines: ser2net never answers DTR/RTS on it.
+        with Ser2netServer(rfc2217=True) as server:
+            self.connect(server)
+            self.driver.ask("lines 0 1")
+            self.assertTrue(self.driver.wait_for_line("did not confirm"), self.driver.console())
+            server.write_device(b"still here\n")
+            self.assertEqual(self.driver.ask("receive 11 5000"), "@received " + b"still here\n".hex())
+
+    def test_dropped_connection_reconnects_by_itself(self):
+        for rfc2217 in (False, True):
+            with self.subTest(rfc2217=rfc2217), RestartableServer(rfc2217=rfc2217) as server:
+                self.connect(server)
+                server.stop_serving()
+                self.assertEqual(self.driver.ask("await awaiting 10000"), "@state 1 1", self.driver.console())
+                server.serve_again()
+                self.assertEqual(self.driver.ask("await reconnected 10000"), "@state 1 0", self.driver.console())
+                server.write_device(b"back\n")
+                self.assertEqual(self.driver.ask("receive 5 5000"), "@received " + b"back\n".hex())
+                self.assertEqual(self.driver.ask("disconnect"), "@state 0 0")
+
+    def test_connect_failures_tell_the_truth(self):
+        refused = free_port()
+        cases = [
+            ("socket://127.0.0.1:%d" % refused, "Connection refused"),
+            ("rfc2217://no-such-host.invalid:4000", "error code"),
+            ("tcp://127.0.0.1:4000", "the forms understood are rfc2217://HOST:PORT or socket://HOST:PORT"),
+            ("socket://127.0.0.1:99999", "the forms understood are"),
+        ]
+        for url, text in cases:
+            with self.subTest(url=url):
+                self.assertEqual(self.driver.ask("connect %s 9600" % url), "@state 0 0")
+                self.assertTrue(any(text in line for line in self.driver.console()), self.driver.console())
+
+
+if __name__ == "__main__":
+    unittest.main()
