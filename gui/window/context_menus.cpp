@@ -10,6 +10,7 @@
 #include "gui/window/file_send.h"
 #include "gui/window/line_controls.h"
 #include "gui/window/monitor_window.h"
+#include "gui/window/network_ports.h"
 #include "gui/window/plot_controls.h"
 #include "gui/window/sent_echo.h"
 
@@ -18,6 +19,8 @@ namespace {
 constexpr const char* kSendFieldMenuId = "##SendFieldMenu";
 constexpr const char* kSendFileId = "##SendFile";
 constexpr float kSendFilePathWidth = 800;
+constexpr const char* kNetworkPortId = "##NetworkPort";
+constexpr float kNetworkUrlWidth = 400;
 
 // Tab in the path field: the path completed as far as its folder allows.
 int completeOnTab(ImGuiInputTextCallbackData* data) {
@@ -80,9 +83,12 @@ void drawHistoryMenu(MonitorState& state) {
     if (checkItem("Plot", state.plot.on)) togglePlot(state);
     ImGui::Separator();
     drawLineSettingsMenu(state);
+    // A raw TCP port carries bytes alone: its server's end has the lines.
+    ImGui::BeginDisabled(!offersModemLines(state));
     if (checkItem("DTR", state.monitorSerial.dtr())) toggleDtr(state);
     if (checkItem("RTS", state.monitorSerial.rts())) toggleRts(state);
     if (item("Reset device")) pressResetDevice(state);
+    ImGui::EndDisabled();
     ImGui::EndPopup();
 }
 
@@ -114,5 +120,27 @@ void drawSendFileField(MonitorState& state) {
     noteItem();
     if (entered || pressed) sendTypedFile(state);
     if (!state.sendFileFieldOpen) ImGui::CloseCurrentPopup();
+    ImGui::EndPopup();
+}
+
+void drawNetworkPortField(MonitorState& state) {
+    if (state.networkFieldOpen && !ImGui::IsPopupOpen(kNetworkPortId)) ImGui::OpenPopup(kNetworkPortId, 0);
+    if (!ImGui::BeginPopup(kNetworkPortId, 0)) {
+        state.networkFieldOpen = false;
+        return;
+    }
+    ImGui::TextUnformatted("Network port:");
+    ImGui::SameLine();
+    if (ImGui::IsWindowAppearing()) ImGui::SetKeyboardFocusHere(0);
+    ImGui::SetNextItemWidth(scaled(kNetworkUrlWidth));
+    const bool entered = ImGui::InputTextWithHint("##NetworkUrl", "rfc2217://HOST:PORT or socket://HOST:PORT",
+                                                  state.networkUrl, sizeof state.networkUrl,
+                                                  ImGuiInputTextFlags_EnterReturnsTrue, nullptr, nullptr);
+    noteItem();
+    ImGui::SameLine();
+    const bool pressed = ImGui::Button("Choose##NetworkPort", ImVec2(0, 0));
+    noteItem();
+    if (entered || pressed) enterNetworkPort(state);
+    if (!state.networkFieldOpen) ImGui::CloseCurrentPopup();
     ImGui::EndPopup();
 }

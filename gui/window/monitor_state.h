@@ -28,6 +28,11 @@ struct MonitorState {
     bool portComboArmed = false;
     int32_t portAtOpen = -1;  // selectedPort at the last press on the port combo
     bool baudComboWasOpen = false;
+    // Ports on other machines used before, newest first (network_ports.h), and the field
+    // that "Network port..." opens.
+    std::vector<std::string> networkPorts;
+    bool networkFieldOpen = false;
+    char networkUrl[kTextCapacity] = {};
 
     // Receive history
     char historyText[kTextCapacity] = "Serial monitor loaded correctly. \n";

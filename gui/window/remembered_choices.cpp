@@ -27,6 +27,7 @@ void applyRemembered(MonitorState& state, const settings::Settings& remembered) 
     state.recall.restore(remembered.recalledLines);
     state.lastPort = remembered.port;
     state.portRates = remembered.portRates;
+    state.networkPorts = remembered.networkPorts;
 }
 
 void takeRemembered(const MonitorState& state, settings::Settings& into) {
@@ -42,6 +43,7 @@ void takeRemembered(const MonitorState& state, settings::Settings& into) {
     into.dtr = state.chosenDtr;
     into.rts = state.chosenRts;
     into.recalledLines = state.recall.lines();
+    into.networkPorts = state.networkPorts;
 }
 
 std::string portKey(int32_t entry) {

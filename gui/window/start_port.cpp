@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "gui/window/connection_controls.h"
+#include "gui/window/network_ports.h"
 #include "serial/link/console_line.h"
 #include "serial/link/device_text.h"
 #include "serial/ports/port_list.h"
@@ -40,6 +41,7 @@ void connectStartPort(MonitorState& state) {
     if (state.startPort.empty()) return;
     const std::string port = state.startPort;
     state.startPort.clear();
+    rememberNetworkPort(state, port);
     const int32_t entry = findPortEntry(port, com_ports_list);
     if (entry < 0) {
         // A port the list does not hold: nothing is chosen in the window, and only

@@ -1,6 +1,7 @@
 #include "serial/ports/port_list.h"
 
 #include "serial/link/use_serial.h"
+#include "serial/ports/network_port_name.h"
 
 std::vector<std::string> com_ports_list;
 
@@ -27,6 +28,8 @@ size_t namingGroupStart(const std::string& entry) {
 std::string portNameFromEntry(int index, const std::vector<std::string>& list) {
     if (index < 0 || index >= static_cast<int64_t>(list.size())) return std::string();
     const std::string& entry = list[static_cast<size_t>(index)];
+    // A network port's entry is its name.
+    if (serial::parseNetworkPortName(entry)) return entry;
 
     // A name in a closing group, "... (COM7)", is the group's inside, so that
     // "COMBO adapter (COM7)" gives COM7 rather than text from the first "COM".

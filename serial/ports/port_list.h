@@ -14,7 +14,8 @@ extern std::vector<std::string> com_ports_list;
 // selectedPort becomes -1 and refreshPending false, whatever the listing found.
 void refreshPortList(useSerial& link, int32_t& selectedPort, bool& refreshPending);
 
-// The device name inside entry index of list: the inside of a closing group that
+// The device name inside entry index of list: a network port's name (network_port_name.h)
+// as it is; else the inside of a closing group that
 // begins with "COM" ("COM7" for "COMBO adapter (COM7)"), else the text from the last
 // "COM" to the end. Empty when the index is out of range or the entry holds no "COM".
 std::string portNameFromEntry(int index, const std::vector<std::string>& list);

@@ -25,6 +25,10 @@ void checkEntry(const std::string& entry) {
     // The port box shows the entry as it is or led by the name that connect opens.
     const std::string label = portLabel(entry);
     require(label == entry || (!name.empty() && label.compare(0, name.size(), name) == 0));
+    if (serial::parseNetworkPortName(entry)) {
+        require(name == entry && label == entry);
+        return;
+    }
     if (entry.find("COM") == std::string::npos) {
         require(name.empty());
         return;
