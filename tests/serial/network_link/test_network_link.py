@@ -6,58 +6,14 @@ errors of a connect that cannot be made."""
 import os
 import subprocess
 import termios
-import threading
-import time
 import unittest
 
+from testkit.link_driver import LinkDriver
 from testkit.processes import end_process, start_child
-from testkit.ser2net_server import SER2NET, Ser2netServer, accepts, free_port, wait_until
+from testkit.ser2net_server import SER2NET, Ser2netServer, free_port, wait_until
 
 DRIVER = os.environ["LINK_DRIVER"]
 EVERY_BYTE = bytes(range(256)) * 3 + b"\xff\xff\xfe\xfd\xff"
-
-
-class Driver:
-    """link_driver: a command a line in, its '@' answers and the console lines out."""
-
-    def __init__(self):
-        self.process = start_child([DRIVER], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                   stderr=subprocess.STDOUT)
-        self.lines = []
-        self.changed = threading.Condition()
-        self.reader = threading.Thread(target=self._read, daemon=True)
-        self.reader.start()
-
-    def _read(self):
-        for raw in self.process.stdout:
-            with self.changed:
-                self.lines.append(raw.decode(errors="replace").rstrip("\n"))
-                self.changed.notify_all()
-
-    def ask(self, command, seconds=30):
-        with self.changed:
-            answered = sum(1 for line in self.lines if line.startswith("@"))
-        self.process.stdin.write((command + "\n").encode())
-        self.process.stdin.flush()
-        with self.changed:
-            self.changed.wait_for(lambda: sum(1 for l in self.lines if l.startswith("@")) > answered, seconds)
-            answers = [line for line in self.lines if line.startswith("@")]
-        if len(answers) <= answered:
-            raise AssertionError("no answer to %r; lines: %r" % (command, self.lines))
-        return answers[answered]
-
-    def console(self):
-        with self.changed:
-            return [line for line in self.lines if not line.startswith("@")]
-
-    def wait_for_line(self, text, seconds=10):
-        with self.changed:
-            self.changed.wait_for(lambda: any(text in line for line in self.lines), seconds)
-        return any(text in line for line in self.console())
-
-    def close(self):
-        self.process.stdin.close()
-        end_process(self.process)
 
 
 class RestartableServer(Ser2netServer):
@@ -75,7 +31,7 @@ class RestartableServer(Ser2netServer):
 
 class NetworkLink(unittest.TestCase):
     def setUp(self):
-        self.driver = Driver()
+        self.driver = LinkDriver([DRIVER])
 
     def tearDown(self):
         self.driver.close()
