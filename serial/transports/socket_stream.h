@@ -38,6 +38,9 @@ public:
     // Sleeps until bytes (or the server's close) wait, wake is signalled, or timeoutMs pass;
     // a nudge ends it early, as TimedOut.
     InputWait wait(ReaderWake& wake, uint32_t timeoutMs);
+    // Once bytes have begun to come: lets the rest of their burst come for up to ms, for
+    // one read instead of a read for every segment; false when wake is signalled first.
+    bool gather(ReaderWake& wake, uint32_t ms);
     // Ends the wait under way (or the next one) early: the waiter has a new deadline.
     void nudge();
 

@@ -187,6 +187,15 @@ InputWait SocketStream::wait(ReaderWake& wake, uint32_t timeoutMs) {
     }
 }
 
+bool SocketStream::gather(ReaderWake& wake, uint32_t ms) {
+    pollfd woken{wakeDescriptor(wake), POLLIN, 0};
+    int got = 0;
+    do {
+        got = poll(&woken, 1, static_cast<int>(ms));
+    } while (got < 0 && errno == EINTR);
+    return got == 0;
+}
+
 std::string socketErrorText(uint32_t code) {
     if (code == kConnectionClosedCode) return "Connection closed by the server";
     if (code == kNoModemLinesCode) return "A raw TCP port has no modem lines";

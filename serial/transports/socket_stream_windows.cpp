@@ -222,6 +222,10 @@ InputWait SocketStream::wait(ReaderWake& wake, uint32_t timeoutMs) {
     return which == WAIT_FAILED ? InputWait::Ready : InputWait::TimedOut;
 }
 
+bool SocketStream::gather(ReaderWake& wake, uint32_t ms) {
+    return WaitForSingleObject(static_cast<HANDLE>(wakeEvent(wake)), ms) == WAIT_TIMEOUT;
+}
+
 std::string socketErrorText(uint32_t code) {
     if (code == kConnectionClosedCode) return "Connection closed by the server";
     if (code == kNoModemLinesCode) return "A raw TCP port has no modem lines";
