@@ -52,4 +52,5 @@ class LinkDriver:
     def close(self):
         self.process.stdin.close()
         end_process(self.process)
-        self.process.stdout.close()
+        # Its standard output is left to the reader thread: under Wine the pipe may see its
+        # end only once the wineserver ends, and a close would wait for that read.
