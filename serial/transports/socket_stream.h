@@ -48,7 +48,7 @@ private:
     SocketStream(std::intptr_t socket, std::intptr_t nudge) : socket_(socket), nudge_(nudge) {}
     std::intptr_t socket_;
     std::intptr_t nudge_;  // an eventfd, or an event handle
-    std::intptr_t networkEvent_ = 0;  // Winsock's event of the socket; unused on POSIX
+    [[maybe_unused]] std::intptr_t networkEvent_ = 0;  // Winsock's event of the socket; unused on POSIX
 };
 
 // The text of a code from this file; codes of the system come with the system's words.
