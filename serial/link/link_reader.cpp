@@ -9,6 +9,7 @@
 #include "serial/link/console_line.h"
 #include "serial/link/device_text.h"
 #include "serial/link/use_serial.h"
+#include "serial/ports/network_port_name.h"
 
 namespace {
 
@@ -59,7 +60,13 @@ useSerial::ReadOutcome useSerial::readData(serial::PortHandle port, std::string&
     uint32_t waiting = 0;
     if (!platform_.countWaitingBytes(port, waiting)) {
         const uint32_t code = platform_.lastErrorCode();
-        consoleLine(std::cerr, "useSerial:: Failed to clear comm error. Error code: ", code);
+        if (serial::looksLikeNetworkPort(portName_)) {
+            // A connection that broke or that the server closed, in the system's words.
+            consoleLine(std::cerr, "useSerial:: Lost ", serial::safeName(portName_), ": ", platform_.errorText(code),
+                        " (error ", code, ")");
+        } else {
+            consoleLine(std::cerr, "useSerial:: Failed to clear comm error. Error code: ", code);
+        }
         if (!platform_.pauseUnlessWoken(*readerWake_, kStatusFailurePauseMs)) return ReadOutcome::Stopped;
         return platform_.meansDeviceGone(code) ? ReadOutcome::DeviceGone : ReadOutcome::StatusFailed;
     }

@@ -1,5 +1,7 @@
 #include "serial/transports/network_transport.h"
 
+#include "serial/link/device_text.h"
+
 namespace serial {
 
 LineSettings NetworkTransport::lineSettings() const {
@@ -17,7 +19,8 @@ std::unique_ptr<NetworkTransport> openNetworkTransport(const NetworkPortName& po
     std::unique_ptr<SocketStream> socket = SocketStream::connect(port.host, port.port, kNetworkConnectTimeoutMs, code);
     if (!socket) return nullptr;
     if (port.scheme == NetworkScheme::RawTcp) return makeRawTcpTransport(std::move(socket), name);
-    return makeRfc2217Transport(std::move(socket), name, context);
+    // The session's notices name the port as the user gave it, made fit for one line.
+    return makeRfc2217Transport(std::move(socket), safeName(name), context);
 }
 
 }  // namespace serial

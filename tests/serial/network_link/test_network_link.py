@@ -81,6 +81,8 @@ class NetworkLink(unittest.TestCase):
                 self.connect(server)
                 server.stop_serving()
                 self.assertEqual(self.driver.ask("await awaiting 10000"), "@state 1 1", self.driver.console())
+                self.assertIn("useSerial:: Lost %s: Connection closed by the server (error 65536)" % server.url(),
+                              self.driver.console())
                 server.serve_again()
                 self.assertEqual(self.driver.ask("await reconnected 10000"), "@state 1 0", self.driver.console())
                 server.write_device(b"back\n")
