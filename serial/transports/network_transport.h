@@ -18,9 +18,6 @@
 namespace serial {
 
 constexpr uint32_t kNetworkConnectTimeoutMs = 5000;
-// A server sends what its device gave in TCP segments as they come, several for what a
-// local port would hand over in one read: the reader lets a burst gather this long.
-constexpr uint32_t kNetworkGatherMs = 5;
 
 class NetworkTransport {
 public:

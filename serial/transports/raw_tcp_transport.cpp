@@ -32,11 +32,7 @@ public:
     bool read(void* buffer, uint32_t count, uint32_t& bytesRead, uint32_t& code) override {
         return socket_->receive(static_cast<char*>(buffer), count, bytesRead, code);
     }
-    InputWait awaitInput(ReaderWake& wake, uint32_t timeoutMs) override {
-        const InputWait waited = socket_->wait(wake, timeoutMs);
-        if (waited != InputWait::Ready) return waited;
-        return socket_->gather(wake, kNetworkGatherMs) ? InputWait::Ready : InputWait::Woken;
-    }
+    InputWait awaitInput(ReaderWake& wake, uint32_t timeoutMs) override { return socket_->wait(wake, timeoutMs); }
     WriteOutcome write(const void* buffer, uint32_t length, ReaderWake& stop, uint32_t& written,
                        uint32_t& code) override {
         return socket_->sendAll(static_cast<const char*>(buffer), length, stop, writeTimeoutMs_, written, code);

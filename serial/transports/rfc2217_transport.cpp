@@ -165,7 +165,6 @@ InputWait Rfc2217Transport::awaitInput(ReaderWake& wake, uint32_t timeoutMs) {
         // request made meanwhile nudges the wait to take its deadline.
         if (deadline != network::kNoDeadline) limit = std::min<uint64_t>(limit, deadline > now ? deadline - now : 0);
         const InputWait waited = socket_->wait(wake, static_cast<uint32_t>(std::min<uint64_t>(limit, kWaitForever)));
-        if (waited == InputWait::Ready) return socket_->gather(wake, kNetworkGatherMs) ? waited : InputWait::Woken;
         if (waited != InputWait::TimedOut) return waited;
     }
 }

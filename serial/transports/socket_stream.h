@@ -4,6 +4,7 @@
 // told by socketErrorText.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -16,6 +17,12 @@ namespace serial {
 constexpr uint32_t kConnectionClosedCode = 0x10000;
 // A raw TCP port carries bytes only: no modem lines to set.
 constexpr uint32_t kNoModemLinesCode = 0x10001;
+
+// A server sends what its device gave in TCP segments as they come, several for what a
+// local port would hand over in one read: after a receive that brought bytes, the next
+// wait lets more gather this long, so that a stream costs one wake-up every 10 ms at
+// most, and the first byte after a pause is read at once.
+constexpr uint32_t kReceiveRestMs = 10;
 
 class SocketStream {
 public:
@@ -36,17 +43,19 @@ public:
     WriteOutcome sendAll(const char* data, uint32_t length, ReaderWake& stop, uint32_t timeoutMs, uint32_t& written,
                          uint32_t& code);
     // Sleeps until bytes (or the server's close) wait, wake is signalled, or timeoutMs pass;
-    // a nudge ends it early, as TimedOut.
+    // a nudge ends it early, as TimedOut. Within kReceiveRestMs of a receive that brought
+    // bytes it first rests out the rest of that time, unless woken.
     InputWait wait(ReaderWake& wake, uint32_t timeoutMs);
-    // Once bytes have begun to come: lets the rest of their burst come for up to ms, for
-    // one read instead of a read for every segment; false when wake is signalled first.
-    bool gather(ReaderWake& wake, uint32_t ms);
     // Ends the wait under way (or the next one) early: the waiter has a new deadline.
     void nudge();
 
 private:
     SocketStream(std::intptr_t socket, std::intptr_t nudge) : socket_(socket), nudge_(nudge) {}
+    // The rest a wait begins with; false when woken first. timeoutMs is what is left after it.
+    bool restAfterReceive(ReaderWake& wake, uint32_t& timeoutMs);
+
     std::intptr_t socket_;
+    std::chrono::steady_clock::time_point lastBytes_;  // the reader's alone
     std::intptr_t nudge_;  // an eventfd, or an event handle
     [[maybe_unused]] std::intptr_t networkEvent_ = 0;  // Winsock's event of the socket; unused on POSIX
 };

@@ -131,6 +131,7 @@ bool SocketStream::receive(char* buffer, uint32_t count, uint32_t& got, uint32_t
     got = 0;
     if (taken > 0) {
         got = static_cast<uint32_t>(taken);
+        lastBytes_ = Clock::now();
         return true;
     }
     if (taken < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return true;
@@ -168,7 +169,18 @@ WriteOutcome SocketStream::sendAll(const char* data, uint32_t length, ReaderWake
     return WriteOutcome::Done;
 }
 
+bool SocketStream::restAfterReceive(ReaderWake& wake, uint32_t& timeoutMs) {
+    const int rest = std::min(msLeft(lastBytes_ + std::chrono::milliseconds(kReceiveRestMs)),
+                              timeoutMs == kWaitForever ? INT_MAX : static_cast<int>(timeoutMs));
+    if (rest <= 0) return true;
+    pollfd woken{wakeDescriptor(wake), POLLIN, 0};
+    if (poll(&woken, 1, rest) > 0) return false;
+    if (timeoutMs != kWaitForever) timeoutMs -= static_cast<uint32_t>(rest);
+    return true;
+}
+
 InputWait SocketStream::wait(ReaderWake& wake, uint32_t timeoutMs) {
+    if (!restAfterReceive(wake, timeoutMs)) return InputWait::Woken;
     pollfd ready[3] = {{static_cast<int>(socket_), POLLIN, 0},
                        {wakeDescriptor(wake), POLLIN, 0},
                        {static_cast<int>(nudge_), POLLIN, 0}};
@@ -185,15 +197,6 @@ InputWait SocketStream::wait(ReaderWake& wake, uint32_t timeoutMs) {
         // A close or an error wakes the reader too: the next status query reports it.
         return InputWait::Ready;
     }
-}
-
-bool SocketStream::gather(ReaderWake& wake, uint32_t ms) {
-    pollfd woken{wakeDescriptor(wake), POLLIN, 0};
-    int got = 0;
-    do {
-        got = poll(&woken, 1, static_cast<int>(ms));
-    } while (got < 0 && errno == EINTR);
-    return got == 0;
 }
 
 std::string socketErrorText(uint32_t code) {

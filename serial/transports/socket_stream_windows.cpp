@@ -169,6 +169,7 @@ bool SocketStream::receive(char* buffer, uint32_t count, uint32_t& got, uint32_t
     got = 0;
     if (taken > 0) {
         got = static_cast<uint32_t>(taken);
+        lastBytes_ = Clock::now();
         return true;
     }
     if (taken == SOCKET_ERROR && WSAGetLastError() == WSAEWOULDBLOCK) return true;
@@ -208,7 +209,16 @@ WriteOutcome SocketStream::sendAll(const char* data, uint32_t length, ReaderWake
     return WriteOutcome::Done;
 }
 
+bool SocketStream::restAfterReceive(ReaderWake& wake, uint32_t& timeoutMs) {
+    const DWORD rest = std::min<DWORD>(msLeft(lastBytes_ + std::chrono::milliseconds(kReceiveRestMs)), timeoutMs);
+    if (rest == 0) return true;
+    if (WaitForSingleObject(static_cast<HANDLE>(wakeEvent(wake)), rest) != WAIT_TIMEOUT) return false;
+    if (timeoutMs != kWaitForever) timeoutMs -= rest;
+    return true;
+}
+
 InputWait SocketStream::wait(ReaderWake& wake, uint32_t timeoutMs) {
+    if (!restAfterReceive(wake, timeoutMs)) return InputWait::Woken;
     const HANDLE waits[3] = {handleOf(networkEvent_), static_cast<HANDLE>(wakeEvent(wake)), handleOf(nudge_)};
     const DWORD which = WaitForMultipleObjects(3, waits, FALSE, timeoutMs == kWaitForever ? INFINITE : timeoutMs);
     if (which == WAIT_OBJECT_0 + 1) return InputWait::Woken;
@@ -220,10 +230,6 @@ InputWait SocketStream::wait(ReaderWake& wake, uint32_t timeoutMs) {
     }
     // A nudge, or the time is up; a failed wait wakes the reader too, to look again.
     return which == WAIT_FAILED ? InputWait::Ready : InputWait::TimedOut;
-}
-
-bool SocketStream::gather(ReaderWake& wake, uint32_t ms) {
-    return WaitForSingleObject(static_cast<HANDLE>(wakeEvent(wake)), ms) == WAIT_TIMEOUT;
 }
 
 std::string socketErrorText(uint32_t code) {
