@@ -88,6 +88,8 @@ int main(int argc, char** argv) {
     const double cpu = cpuSeconds() - cpuStart;
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
 
+    // The reader's rest after the last bytes is part of receiving them.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     const long switchesBefore = linkThreadSwitches();
     const long dataSwitches = switchesBefore - switchesAtStart;
     std::this_thread::sleep_for(std::chrono::seconds(silentSeconds));
