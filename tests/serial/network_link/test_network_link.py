@@ -75,6 +75,16 @@ class NetworkLink(unittest.TestCase):
             server.write_device(b"still here\n")
             self.assertEqual(self.driver.ask("receive 11 5000"), "@received " + b"still here\n".hex())
 
+    def test_a_server_that_never_negotiates_leaves_the_port_connected_without_control(self):
+        # A raw TCP server takes no telnet: the offers reach its device as bytes, unanswered.
+        with Ser2netServer(rfc2217=False) as server:
+            url = server.url().replace("socket://", "rfc2217://")
+            self.assertEqual(self.driver.ask("connect %s 9600" % url), "@state 1 0", self.driver.console())
+            self.assertTrue(self.driver.wait_for_line(url + " did not take port control in 2 s"),
+                            self.driver.console())
+            server.write_device(b"plain\n")
+            self.assertEqual(self.driver.ask("receive 6 5000"), "@received " + b"plain\n".hex())
+
     def test_dropped_connection_reconnects_by_itself(self):
         for rfc2217 in (False, True):
             with self.subTest(rfc2217=rfc2217), RestartableServer(rfc2217=rfc2217) as server:
