@@ -98,7 +98,7 @@ serial::PortHandle useSerial::awaitDevice(serial::PortHandle deadPort) {
     if (deadPort != serial::kNoPort) handover_.tell(LinkEvent::Unplugged, portName_, static_cast<int32_t>(connectedBaudRate()), arrivalClock_());
     while (platform_.pauseUnlessWoken(*readerWake_, kReopenIntervalMs)) {
         // Only the same name: a device that comes back under another one is another port.
-        const serial::PortHandle port = platform_.openExclusive(portName_);
+        const serial::PortHandle port = platform_.openExclusiveUnlessStopped(portName_, *readerWake_);
         if (port == serial::kNoPort) continue;
         if (!configureOpenPort(port, portName_, static_cast<int>(connectedBaudRate()))) {
             handover_.noteConnectionLost();

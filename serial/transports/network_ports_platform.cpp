@@ -33,7 +33,13 @@ std::shared_ptr<NetworkTransport> NetworkPortsPlatform::transportOf(PortHandle p
     return found == open_.end() ? nullptr : found->second;
 }
 
-PortHandle NetworkPortsPlatform::openExclusive(const std::string& deviceName) {
+PortHandle NetworkPortsPlatform::openExclusive(const std::string& deviceName) { return open(deviceName, nullptr); }
+
+PortHandle NetworkPortsPlatform::openExclusiveUnlessStopped(const std::string& deviceName, ReaderWake& stop) {
+    return open(deviceName, &stop);
+}
+
+PortHandle NetworkPortsPlatform::open(const std::string& deviceName, ReaderWake* stop) {
     if (!looksLikeNetworkPort(deviceName)) {
         useLocal();
         return local_.openExclusive(deviceName);
@@ -45,7 +51,7 @@ PortHandle NetworkPortsPlatform::openExclusive(const std::string& deviceName) {
     }
     const NetworkTransportContext context{[this] { return local_.nowMs(); }, [this] { return local_.makeReaderWake(); }};
     uint32_t code = 0;
-    std::shared_ptr<NetworkTransport> transport = openNetworkTransport(*parsed, deviceName, context, code);
+    std::shared_ptr<NetworkTransport> transport = openNetworkTransport(*parsed, deviceName, context, stop, code);
     if (!transport) {
         fail(code);
         return kNoPort;

@@ -19,6 +19,8 @@ public:
     explicit NetworkPortsPlatform(SerialPlatform& local) : local_(local) {}
 
     PortHandle openExclusive(const std::string& deviceName) override;
+    // A network port's connect ends when stop is signalled.
+    PortHandle openExclusiveUnlessStopped(const std::string& deviceName, ReaderWake& stop) override;
     bool close(PortHandle port) override;
     bool readLineSettings(PortHandle port, LineSettings& settings) override;
     bool applyLineSettings(PortHandle port, const LineSettings& settings) override;
@@ -46,6 +48,7 @@ public:
     bool enumerate(std::vector<EnumeratedDevice>& devices) override { return local_.enumerate(devices); }
 
 private:
+    PortHandle open(const std::string& deviceName, ReaderWake* stop);
     // The network transport behind a handle, or nothing for a local port's.
     std::shared_ptr<NetworkTransport> transportOf(PortHandle port) const;
     // Keeps a network failure's code for lastErrorCode; false.

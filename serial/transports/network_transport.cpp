@@ -15,8 +15,10 @@ void NetworkTransport::keepLine(const LineSettings& settings) {
 }
 
 std::unique_ptr<NetworkTransport> openNetworkTransport(const NetworkPortName& port, const std::string& name,
-                                                       const NetworkTransportContext& context, uint32_t& code) {
-    std::unique_ptr<SocketStream> socket = SocketStream::connect(port.host, port.port, kNetworkConnectTimeoutMs, code);
+                                                       const NetworkTransportContext& context, ReaderWake* stop,
+                                                       uint32_t& code) {
+    std::unique_ptr<SocketStream> socket =
+        SocketStream::connect(port.host, port.port, kNetworkConnectTimeoutMs, stop, code);
     if (!socket) return nullptr;
     if (port.scheme == NetworkScheme::RawTcp) return makeRawTcpTransport(std::move(socket), name);
     // The session's notices name the port as the user gave it, made fit for one line.

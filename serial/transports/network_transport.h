@@ -61,9 +61,10 @@ std::unique_ptr<NetworkTransport> makeRawTcpTransport(std::unique_ptr<SocketStre
 std::unique_ptr<NetworkTransport> makeRfc2217Transport(std::unique_ptr<SocketStream> socket, const std::string& name,
                                                        const NetworkTransportContext& context);
 
-// Connects to the port named (connect time-out kNetworkConnectTimeoutMs): its transport,
-// or nothing and the code.
+// Connects to the port named (connect time-out kNetworkConnectTimeoutMs, given up when
+// stop, if any, is signalled): its transport, or nothing and the code.
 std::unique_ptr<NetworkTransport> openNetworkTransport(const NetworkPortName& port, const std::string& name,
-                                                       const NetworkTransportContext& context, uint32_t& code);
+                                                       const NetworkTransportContext& context, ReaderWake* stop,
+                                                       uint32_t& code);
 
 }  // namespace serial

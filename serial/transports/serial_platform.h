@@ -95,6 +95,11 @@ public:
     virtual ~SerialPlatform() = default;
 
     virtual PortHandle openExclusive(const std::string& deviceName) = 0;
+    // The same, given up when stop is signalled: an open that can take long (a connect
+    // to another machine) ends with it. The system's own ports open at once.
+    virtual PortHandle openExclusiveUnlessStopped(const std::string& deviceName, ReaderWake& /*stop*/) {
+        return openExclusive(deviceName);
+    }
     virtual bool close(PortHandle port) = 0;
     virtual bool readLineSettings(PortHandle port, LineSettings& settings) = 0;
     virtual bool applyLineSettings(PortHandle port, const LineSettings& settings) = 0;

@@ -17,6 +17,8 @@ namespace serial {
 constexpr uint32_t kConnectionClosedCode = 0x10000;
 // A raw TCP port carries bytes only: no modem lines to set.
 constexpr uint32_t kNoModemLinesCode = 0x10001;
+// A connect given up when its stop was signalled.
+constexpr uint32_t kConnectStoppedCode = 0x10003;
 
 // A server sends what its device gave in TCP segments as they come, several for what a
 // local port would hand over in one read: after a receive that brought bytes, the next
@@ -27,9 +29,9 @@ constexpr uint32_t kReceiveRestMs = 10;
 class SocketStream {
 public:
     // Resolves host and connects to the first address that answers within timeoutMs in
-    // all; nothing and code when none does.
+    // all; nothing and code when none does, or when stop (if any) is signalled first.
     static std::unique_ptr<SocketStream> connect(const std::string& host, uint16_t port, uint32_t timeoutMs,
-                                                 uint32_t& code);
+                                                 ReaderWake* stop, uint32_t& code);
     ~SocketStream();
     SocketStream(const SocketStream&) = delete;
     SocketStream& operator=(const SocketStream&) = delete;

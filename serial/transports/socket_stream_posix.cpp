@@ -35,7 +35,7 @@ int pollTimeout(uint32_t timeoutMs) {
 }
 
 // One address tried within the time left; the connected descriptor, or -1 and code.
-int connectOne(const addrinfo& address, Clock::time_point end, uint32_t& code) {
+int connectOne(const addrinfo& address, Clock::time_point end, ReaderWake* stop, uint32_t& code) {
     const int fd = socket(address.ai_family, address.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, address.ai_protocol);
     if (fd < 0) {
         code = static_cast<uint32_t>(errno);
@@ -44,14 +44,16 @@ int connectOne(const addrinfo& address, Clock::time_point end, uint32_t& code) {
     int error = 0;
     if (::connect(fd, address.ai_addr, address.ai_addrlen) != 0) error = errno;
     if (error == EINPROGRESS) {
-        pollfd ready{fd, POLLOUT, 0};
+        pollfd ready[2] = {{fd, POLLOUT, 0}, {stop != nullptr ? wakeDescriptor(*stop) : -1, POLLIN, 0}};
         int got = 0;
         do {
-            got = poll(&ready, 1, msLeft(end));
+            got = poll(ready, 2, msLeft(end));
         } while (got < 0 && errno == EINTR);
         socklen_t length = sizeof error;
         if (got == 0) {
             error = ETIMEDOUT;
+        } else if (ready[1].revents != 0) {
+            error = static_cast<int>(kConnectStoppedCode);
         } else if (got < 0 || getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0) {
             error = errno;
         }
@@ -70,7 +72,7 @@ int connectOne(const addrinfo& address, Clock::time_point end, uint32_t& code) {
 }  // namespace
 
 std::unique_ptr<SocketStream> SocketStream::connect(const std::string& host, uint16_t port, uint32_t timeoutMs,
-                                                    uint32_t& code) {
+                                                    ReaderWake* stop, uint32_t& code) {
     const Clock::time_point end = Clock::now() + std::chrono::milliseconds(timeoutMs);
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
@@ -83,8 +85,8 @@ std::unique_ptr<SocketStream> SocketStream::connect(const std::string& host, uin
     }
     int fd = -1;
     for (const addrinfo* address = found; address != nullptr && fd < 0; address = address->ai_next) {
-        fd = connectOne(*address, end, code);
-        if (msLeft(end) == 0) break;
+        fd = connectOne(*address, end, stop, code);
+        if (msLeft(end) == 0 || code == kConnectStoppedCode) break;
     }
     freeaddrinfo(found);
     if (fd < 0) return nullptr;
@@ -202,6 +204,7 @@ InputWait SocketStream::wait(ReaderWake& wake, uint32_t timeoutMs) {
 std::string socketErrorText(uint32_t code) {
     if (code == kConnectionClosedCode) return "Connection closed by the server";
     if (code == kNoModemLinesCode) return "A raw TCP port has no modem lines";
+    if (code == kConnectStoppedCode) return "Connect given up";
     if (code > kResolverBase && code < kResolverBase + 0x100) {
         return gai_strerror(-static_cast<int>(code - kResolverBase));
     }

@@ -44,8 +44,23 @@ DWORD msLeft(Clock::time_point end) {
 
 uint32_t lastSocketError() { return static_cast<uint32_t>(WSAGetLastError()); }
 
-// Whether the non-blocking connect of s is done within ms: 0, or the failure's code.
-uint32_t awaitConnect(SOCKET s, DWORD ms) {
+uint32_t awaitConnectFor(SOCKET s, DWORD ms);
+
+// Whether the non-blocking connect of s is done by end: 0, or the failure's code. A
+// stop (if any) is looked for in slices, as select cannot wait on its event.
+uint32_t awaitConnect(SOCKET s, Clock::time_point end, ReaderWake* stop) {
+    for (;;) {
+        const DWORD left = msLeft(end);
+        const uint32_t code = awaitConnectFor(s, std::min<DWORD>(left, kSendWaitSliceMs));
+        if (code != WSAETIMEDOUT || left <= kSendWaitSliceMs) return code;
+        if (stop != nullptr && WaitForSingleObject(static_cast<HANDLE>(wakeEvent(*stop)), 0) == WAIT_OBJECT_0) {
+            return kConnectStoppedCode;
+        }
+    }
+}
+
+// One select for the connect of s, ms long.
+uint32_t awaitConnectFor(SOCKET s, DWORD ms) {
     fd_set writable;
     fd_set failed;
     FD_ZERO(&writable);
@@ -62,7 +77,7 @@ uint32_t awaitConnect(SOCKET s, DWORD ms) {
     return static_cast<uint32_t>(error);
 }
 
-SOCKET connectOne(const addrinfo& address, Clock::time_point end, uint32_t& code) {
+SOCKET connectOne(const addrinfo& address, Clock::time_point end, ReaderWake* stop, uint32_t& code) {
     const SOCKET s = socket(address.ai_family, address.ai_socktype, address.ai_protocol);
     if (s == INVALID_SOCKET) {
         code = lastSocketError();
@@ -73,7 +88,7 @@ SOCKET connectOne(const addrinfo& address, Clock::time_point end, uint32_t& code
     uint32_t error = 0;
     if (::connect(s, address.ai_addr, static_cast<int>(address.ai_addrlen)) != 0) {
         error = lastSocketError();
-        if (error == WSAEWOULDBLOCK) error = awaitConnect(s, msLeft(end));
+        if (error == WSAEWOULDBLOCK) error = awaitConnect(s, end, stop);
     }
     if (error != 0) {
         closesocket(s);
@@ -100,7 +115,7 @@ HANDLE networkEventOf(SOCKET s, uint32_t& code) {
 }  // namespace
 
 std::unique_ptr<SocketStream> SocketStream::connect(const std::string& host, uint16_t port, uint32_t timeoutMs,
-                                                    uint32_t& code) {
+                                                    ReaderWake* stop, uint32_t& code) {
     if (!startWinsock()) {
         code = lastSocketError();
         return nullptr;
@@ -118,8 +133,8 @@ std::unique_ptr<SocketStream> SocketStream::connect(const std::string& host, uin
     }
     SOCKET s = INVALID_SOCKET;
     for (const addrinfo* address = found; address != nullptr && s == INVALID_SOCKET; address = address->ai_next) {
-        s = connectOne(*address, end, code);
-        if (msLeft(end) == 0) break;
+        s = connectOne(*address, end, stop, code);
+        if (msLeft(end) == 0 || code == kConnectStoppedCode) break;
     }
     freeaddrinfo(found);
     if (s == INVALID_SOCKET) return nullptr;
@@ -235,6 +250,7 @@ InputWait SocketStream::wait(ReaderWake& wake, uint32_t timeoutMs) {
 std::string socketErrorText(uint32_t code) {
     if (code == kConnectionClosedCode) return "Connection closed by the server";
     if (code == kNoModemLinesCode) return "A raw TCP port has no modem lines";
+    if (code == kConnectStoppedCode) return "Connect given up";
     return localSystemPlatform().errorText(code);
 }
 

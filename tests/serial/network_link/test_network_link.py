@@ -4,8 +4,10 @@ line settings on the served pty, a dropped connection reconnected by itself, and
 errors of a connect that cannot be made."""
 
 import os
+import socket
 import subprocess
 import termios
+import time
 import unittest
 
 from testkit.link_driver import LinkDriver
@@ -98,6 +100,22 @@ class NetworkLink(unittest.TestCase):
                 server.write_device(b"back\n")
                 self.assertEqual(self.driver.ask("receive 5 5000"), "@received " + b"back\n".hex())
                 self.assertEqual(self.driver.ask("disconnect"), "@state 0 0")
+
+    def test_disconnect_ends_a_reconnect_that_waits_for_its_connect(self):
+        with RestartableServer(rfc2217=False) as server:
+            self.connect(server)
+            server.stop_serving()
+            self.assertEqual(self.driver.ask("await awaiting 10000"), "@state 1 1")
+            # A listener whose queue is full takes no more connects: they wait out their time.
+            with socket.socket() as listener, socket.socket() as filler:
+                listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+                listener.bind(("127.0.0.1", server.port))
+                listener.listen(0)
+                filler.connect(("127.0.0.1", server.port))
+                time.sleep(1.0)  # past the next attempt's start
+                started = time.monotonic()
+                self.assertEqual(self.driver.ask("disconnect"), "@state 0 0")
+                self.assertLess(time.monotonic() - started, 1.5)
 
     def test_connect_failures_tell_the_truth(self):
         refused = free_port()
