@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "serial/serial_platform.h"
+#include "serial/transports/serial_platform.h"
 
 // What the monitor starts with. Defaults are those of a start without arguments.
 struct CommandLine {

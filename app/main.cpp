@@ -26,7 +26,7 @@
 #include "gui/window/remembered_choices.h"
 #include "gui/host/use_imgui.h"
 #include "gui/widgets/layout_scale.h"
-#include "serial/use_serial.h"
+#include "serial/link/use_serial.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <iostream>
 
 #include "gui/window/remembered_line.h"
-#include "serial/console_line.h"
+#include "serial/link/console_line.h"
 #include "settings/settings_file.h"
 
 CommandLine withRemembered(CommandLine given, const settings::Settings& remembered) {

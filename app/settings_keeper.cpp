@@ -4,7 +4,7 @@
 
 #include "gui/window/monitor_state.h"
 #include "gui/window/remembered_choices.h"
-#include "serial/console_line.h"
+#include "serial/link/console_line.h"
 #include "settings/settings_file.h"
 
 SettingsKeeper::SettingsKeeper(std::filesystem::path path, const int32_t* rates, size_t rateCount)

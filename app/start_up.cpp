@@ -4,9 +4,9 @@
 #include <streambuf>
 
 #include "gui/views/full_history.h"
-#include "serial/console_line.h"
-#include "serial/device_text.h"
-#include "serial/port_kind.h"
+#include "serial/link/console_line.h"
+#include "serial/link/device_text.h"
+#include "serial/ports/port_kind.h"
 
 namespace {
 

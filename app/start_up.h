@@ -6,7 +6,7 @@
 
 #include "app/command_line.h"
 #include "gui/window/monitor_state.h"
-#include "serial/use_serial.h"
+#include "serial/link/use_serial.h"
 
 // Prints the help or version on standard output, or the usage error on standard
 // error; the status to exit with.

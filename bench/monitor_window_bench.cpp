@@ -18,8 +18,8 @@
 #include "gui/window/monitor_state.h"
 #include "gui/window/monitor_window.h"
 #include "gui/window/receive_history.h"
-#include "serial/serial_platform.h"
-#include "serial/use_serial.h"
+#include "serial/link/use_serial.h"
+#include "serial/transports/serial_platform.h"
 
 namespace {
 

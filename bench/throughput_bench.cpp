@@ -28,8 +28,8 @@
 #include "device_end.h"
 #include "gui/window/monitor_state.h"
 #include "gui/window/receive_history.h"
-#include "serial/serial_platform_linux.h"
-#include "serial/use_serial.h"
+#include "serial/link/use_serial.h"
+#include "serial/transports/serial_platform_linux.h"
 #include "socat_pair.h"
 #include "temp_dir.h"
 

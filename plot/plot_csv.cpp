@@ -6,7 +6,7 @@
 #include <ctime>
 #include <vector>
 
-#include "serial/local_time.h"
+#include "serial/capture/local_time.h"
 
 namespace plot {
 

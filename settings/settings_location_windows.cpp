@@ -1,4 +1,4 @@
-#include "serial/documents_folder.h"
+#include "serial/capture/documents_folder.h"
 #include "settings/settings_file.h"
 
 namespace settings {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "serial/serial_platform.h"
+#include "serial/transports/serial_platform.h"
 #include "settings/settings_file.h"
 
 namespace settings {

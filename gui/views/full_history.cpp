@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "gui/views/hex_dump.h"
-#include "serial/arrival_time.h"
+#include "serial/link/arrival_time.h"
 
 void setFullHistory(FullHistory& view, bool on) {
     view.on = on;

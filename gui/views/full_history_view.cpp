@@ -17,7 +17,7 @@
 #include "gui/views/wrapped_rows.h"
 #include "gui/widgets/layout_scale.h"
 #include "gui/widgets/item_observer.h"
-#include "serial/arrival_time.h"
+#include "serial/link/arrival_time.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "gui/views/shown_line.h"
-#include "serial/arrival_time.h"
+#include "serial/link/arrival_time.h"
 
 namespace {
 

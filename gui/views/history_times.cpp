@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "serial/arrival_time.h"
+#include "serial/link/arrival_time.h"
 
 namespace {
 

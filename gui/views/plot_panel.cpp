@@ -1,7 +1,7 @@
 #include "gui/views/plot_panel.h"
 
-#include "serial/console_line.h"
-#include "serial/device_text.h"
+#include "serial/link/console_line.h"
+#include "serial/link/device_text.h"
 
 void setPlot(PlotPanel& panel, const history::HistoryStore& store, bool on) {
     panel.on = on;

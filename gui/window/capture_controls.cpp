@@ -8,11 +8,11 @@
 #include "gui/window/history_save.h"
 #include "gui/window/receive_history.h"
 #include "gui/window/start_port.h"
-#include "serial/console_line.h"
-#include "serial/documents_folder.h"
-#include "serial/log_location.h"
-#include "serial/port_list.h"
-#include "serial/receive_log.h"
+#include "serial/link/console_line.h"
+#include "serial/capture/documents_folder.h"
+#include "serial/capture/log_location.h"
+#include "serial/ports/port_list.h"
+#include "serial/capture/receive_log.h"
 
 std::string historyShownText(const MonitorState& state) {
     if (!state.showTimestamps) return std::string(state.historyText, state.historyLength);

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "gui/window/monitor_state.h"
-#include "serial/arrival_time.h"
+#include "serial/link/arrival_time.h"
 
 // The history as the text view shows it, the bytes as held: with timestamps on, each
 // received line after its arrival stamp.

@@ -4,8 +4,9 @@
 
 #include <iostream>
 
-#include "serial/console_line.h"
-#include "serial/port_list.h"
+#include "gui/window/network_ports.h"
+#include "serial/link/console_line.h"
+#include "serial/ports/port_list.h"
 
 namespace {
 
@@ -50,11 +51,13 @@ void noteBaudPopup(MonitorState& state, bool open) {
 void firstFrameRefresh(MonitorState& state) {
     state.monitorSerial.sleepMs(kFirstRefreshPauseMs);
     refreshPortList(state.monitorSerial, state.selectedPort, state.refreshPending);
+    appendNetworkEntries(state, com_ports_list);
 }
 
 void pressRefresh(MonitorState& state) {
     consoleLine(std::cout, "Refresh button was pressed once \n");
     refreshPortList(state.monitorSerial, state.selectedPort, state.refreshPending);
+    appendNetworkEntries(state, com_ports_list);
 }
 
 void pressConnect(MonitorState& state) {
@@ -62,7 +65,9 @@ void pressConnect(MonitorState& state) {
         consoleLine(std::cout, "UseImGUI:: No COM port selected!");
         return;
     }
-    state.monitorSerial.connect(portNameFromEntry(state.selectedPort, com_ports_list), state.baudRate);
+    const std::string name = portNameFromEntry(state.selectedPort, com_ports_list);
+    rememberNetworkPort(state, name);
+    state.monitorSerial.connect(name, state.baudRate);
 }
 
 void pressDisconnect(MonitorState& state) { state.monitorSerial.disconnect(); }

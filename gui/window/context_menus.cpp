@@ -10,6 +10,7 @@
 #include "gui/window/file_send.h"
 #include "gui/window/line_controls.h"
 #include "gui/window/monitor_window.h"
+#include "gui/window/network_ports.h"
 #include "gui/window/plot_controls.h"
 #include "gui/window/sent_echo.h"
 
@@ -18,6 +19,8 @@ namespace {
 constexpr const char* kSendFieldMenuId = "##SendFieldMenu";
 constexpr const char* kSendFileId = "##SendFile";
 constexpr float kSendFilePathWidth = 800;
+constexpr const char* kNetworkPortId = "##NetworkPort";
+constexpr float kNetworkUrlWidth = 400;
 
 // Tab in the path field: the path completed as far as its folder allows.
 int completeOnTab(ImGuiInputTextCallbackData* data) {
@@ -61,6 +64,41 @@ void drawLineSettingsMenu(MonitorState& state) {
     ImGui::EndMenu();
 }
 
+// A popup of one text field, which has the keyboard, and its button.
+struct FieldPopup {
+    const char* id;
+    const char* caption;
+    const char* fieldId;
+    const char* hint;  // or nullptr
+    const char* button;
+    float width;
+    ImGuiInputTextFlags flags;
+    ImGuiInputTextCallback callback;
+};
+
+// Opens the popup while open asks for it, and begins it: false (open cleared) when it is
+// not showing; else submitted tells of Enter in the field or a press on the button, and
+// the caller ends the popup.
+bool beginFieldPopup(const FieldPopup& field, bool& open, char* text, size_t size, bool& submitted) {
+    if (open && !ImGui::IsPopupOpen(field.id)) ImGui::OpenPopup(field.id, 0);
+    if (!ImGui::BeginPopup(field.id, 0)) {
+        open = false;
+        return false;
+    }
+    ImGui::TextUnformatted(field.caption);
+    ImGui::SameLine();
+    if (ImGui::IsWindowAppearing()) ImGui::SetKeyboardFocusHere(0);
+    ImGui::SetNextItemWidth(scaled(field.width));
+    const ImGuiInputTextFlags flags = ImGuiInputTextFlags_EnterReturnsTrue | field.flags;
+    const bool entered = ImGui::InputTextWithHint(field.fieldId, field.hint, text, size, flags, field.callback, nullptr);
+    noteItem();
+    ImGui::SameLine();
+    const bool pressed = ImGui::Button(field.button, ImVec2(0, 0));
+    noteItem();
+    submitted = entered || pressed;
+    return true;
+}
+
 }  // namespace
 
 void drawHistoryMenu(MonitorState& state) {
@@ -80,9 +118,12 @@ void drawHistoryMenu(MonitorState& state) {
     if (checkItem("Plot", state.plot.on)) togglePlot(state);
     ImGui::Separator();
     drawLineSettingsMenu(state);
+    // A raw TCP port carries bytes alone: its server's end has the lines.
+    ImGui::BeginDisabled(!offersModemLines(state));
     if (checkItem("DTR", state.monitorSerial.dtr())) toggleDtr(state);
     if (checkItem("RTS", state.monitorSerial.rts())) toggleRts(state);
     if (item("Reset device")) pressResetDevice(state);
+    ImGui::EndDisabled();
     ImGui::EndPopup();
 }
 
@@ -96,23 +137,21 @@ void drawSendFieldMenu(MonitorState& state, bool fieldHovered) {
 }
 
 void drawSendFileField(MonitorState& state) {
-    if (state.sendFileFieldOpen && !ImGui::IsPopupOpen(kSendFileId)) ImGui::OpenPopup(kSendFileId, 0);
-    if (!ImGui::BeginPopup(kSendFileId, 0)) {
-        state.sendFileFieldOpen = false;
-        return;
-    }
-    ImGui::TextUnformatted("Send file:");
-    ImGui::SameLine();
-    if (ImGui::IsWindowAppearing()) ImGui::SetKeyboardFocusHere(0);
-    ImGui::SetNextItemWidth(scaled(kSendFilePathWidth));
-    const ImGuiInputTextFlags flags = ImGuiInputTextFlags_EnterReturnsTrue | ImGuiInputTextFlags_CallbackCompletion;
-    const bool entered = ImGui::InputText("##SendFilePath", state.sendFilePath, sizeof state.sendFilePath, flags,
-                                          completeOnTab, nullptr);
-    noteItem();
-    ImGui::SameLine();
-    const bool pressed = ImGui::Button("Send##SendFile", ImVec2(0, 0));
-    noteItem();
-    if (entered || pressed) sendTypedFile(state);
+    const FieldPopup field{kSendFileId, "Send file:", "##SendFilePath", nullptr, "Send##SendFile", kSendFilePathWidth,
+                           ImGuiInputTextFlags_CallbackCompletion, completeOnTab};
+    bool submitted = false;
+    if (!beginFieldPopup(field, state.sendFileFieldOpen, state.sendFilePath, sizeof state.sendFilePath, submitted)) return;
+    if (submitted) sendTypedFile(state);
     if (!state.sendFileFieldOpen) ImGui::CloseCurrentPopup();
+    ImGui::EndPopup();
+}
+
+void drawNetworkPortField(MonitorState& state) {
+    const FieldPopup field{kNetworkPortId, "Network port:", "##NetworkUrl", "rfc2217://HOST:PORT or socket://HOST:PORT",
+                           "Choose##NetworkPort", kNetworkUrlWidth, 0, nullptr};
+    bool submitted = false;
+    if (!beginFieldPopup(field, state.networkFieldOpen, state.networkUrl, sizeof state.networkUrl, submitted)) return;
+    if (submitted) enterNetworkPort(state);
+    if (!state.networkFieldOpen) ImGui::CloseCurrentPopup();
     ImGui::EndPopup();
 }

@@ -12,3 +12,6 @@ void drawHistoryMenu(MonitorState& state);
 void drawSendFieldMenu(MonitorState& state, bool fieldHovered);
 // The field of "Send file...", a path with Tab completion, while it is open.
 void drawSendFileField(MonitorState& state);
+// The field that "Network port..." opens: a URL typed and entered (or "Choose") is
+// chosen in the port list.
+void drawNetworkPortField(MonitorState& state);

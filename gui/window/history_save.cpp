@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <system_error>
 
-#include "serial/append_file.h"
-#include "serial/console_line.h"
-#include "serial/documents_folder.h"
-#include "serial/log_location.h"
+#include "serial/capture/append_file.h"
+#include "serial/link/console_line.h"
+#include "serial/capture/documents_folder.h"
+#include "serial/capture/log_location.h"
 
 namespace {
 

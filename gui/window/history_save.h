@@ -12,7 +12,7 @@
 #include <string>
 
 #include "history/history_store.h"
-#include "serial/arrival_time.h"
+#include "serial/link/arrival_time.h"
 
 // path, or the first of its numbered forms ("-2", "-3"... before the extension) that no
 // file has.

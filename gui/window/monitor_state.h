@@ -13,7 +13,7 @@
 #include "gui/views/history_times.h"
 #include "gui/window/line_recall.h"
 #include "history/history_store.h"
-#include "serial/use_serial.h"
+#include "serial/link/use_serial.h"
 
 constexpr uint32_t kTextCapacity = 1024;  // history, input and send texts, terminator included
 
@@ -28,6 +28,11 @@ struct MonitorState {
     bool portComboArmed = false;
     int32_t portAtOpen = -1;  // selectedPort at the last press on the port combo
     bool baudComboWasOpen = false;
+    // Ports on other machines used before, newest first (network_ports.h), and the field
+    // that "Network port..." opens.
+    std::vector<std::string> networkPorts;
+    bool networkFieldOpen = false;
+    char networkUrl[kTextCapacity] = {};
 
     // Receive history
     char historyText[kTextCapacity] = "Serial monitor loaded correctly. \n";

@@ -10,6 +10,7 @@
 #include "gui/window/capture_controls.h"
 #include "gui/window/connection_controls.h"
 #include "gui/window/context_menus.h"
+#include "gui/window/network_ports.h"
 #include "gui/window/plot_controls.h"
 #include "gui/widgets/display_text.h"
 #include "gui/views/full_history_keys.h"
@@ -27,7 +28,7 @@
 #include "gui/window/send_progress.h"
 #include "gui/window/start_port.h"
 #include "gui/host/use_imgui.h"
-#include "serial/port_list.h"
+#include "serial/ports/port_list.h"
 
 namespace {
 
@@ -62,10 +63,11 @@ void drawPortBoxFallback(const std::string& text, float width) {
 void drawPortCombo(MonitorState& state) {
     ImGui::SetNextItemWidth(scaled(kPortComboWidth));
     PortGetterData getterData{&com_ports_list, &state};
+    const int32_t previous = state.selectedPort;
     const bool chosen = ImGui::Combo("COM Port", &state.selectedPort, portItemGetter, &getterData,
                                      static_cast<int>(com_ports_list.size()), portPopupRows(com_ports_list.size()));
     noteItem();
-    if (chosen) notePortChosen(state);
+    if (chosen && !openNetworkFieldIfChosen(state, previous)) notePortChosen(state);
     if (ImGui::IsItemHovered(0) && ImGui::IsItemActivated()) armPortLog(state);
     drawPortBoxFallback(portBoxFallback(state), scaled(kPortComboWidth));
 }
@@ -240,6 +242,7 @@ void drawSendRow(MonitorState& state) {
     ImGui::SameLine();
     drawInputOrProgress(state);
     drawSendFileField(state);
+    drawNetworkPortField(state);
     ImGui::SameLine();
     drawEolCombo(state);
     ImGui::SameLine();

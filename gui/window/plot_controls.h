@@ -3,7 +3,7 @@
 #pragma once
 
 #include "gui/window/monitor_state.h"
-#include "serial/arrival_time.h"
+#include "serial/link/arrival_time.h"
 
 void togglePlot(MonitorState& state);
 void pressSavePlotData(MonitorState& state, serial::ArrivalTime now);

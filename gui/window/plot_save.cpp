@@ -7,10 +7,10 @@
 
 #include "gui/window/history_save.h"
 #include "plot/plot_csv.h"
-#include "serial/append_file.h"
-#include "serial/console_line.h"
-#include "serial/documents_folder.h"
-#include "serial/log_location.h"
+#include "serial/capture/append_file.h"
+#include "serial/link/console_line.h"
+#include "serial/capture/documents_folder.h"
+#include "serial/capture/log_location.h"
 
 namespace {
 

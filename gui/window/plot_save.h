@@ -9,7 +9,7 @@
 #include <string>
 
 #include "plot/plot_data.h"
-#include "serial/arrival_time.h"
+#include "serial/link/arrival_time.h"
 
 // In folder; true when the file was written whole.
 bool savePlotData(const plot::PlotData& data, const std::filesystem::path& folder, const std::string& port,

@@ -4,8 +4,8 @@
 
 #include "gui/window/remembered_line.h"
 #include "gui/window/start_port.h"
-#include "serial/console_line.h"
-#include "serial/port_list.h"
+#include "serial/link/console_line.h"
+#include "serial/ports/port_list.h"
 
 namespace {
 
@@ -27,6 +27,7 @@ void applyRemembered(MonitorState& state, const settings::Settings& remembered) 
     state.recall.restore(remembered.recalledLines);
     state.lastPort = remembered.port;
     state.portRates = remembered.portRates;
+    state.networkPorts = remembered.networkPorts;
 }
 
 void takeRemembered(const MonitorState& state, settings::Settings& into) {
@@ -42,6 +43,7 @@ void takeRemembered(const MonitorState& state, settings::Settings& into) {
     into.dtr = state.chosenDtr;
     into.rts = state.chosenRts;
     into.recalledLines = state.recall.lines();
+    into.networkPorts = state.networkPorts;
 }
 
 std::string portKey(int32_t entry) {

@@ -8,12 +8,13 @@
 #include "gui/window/monitor_state.h"
 #include "settings/settings.h"
 
-// The box's rate, "View as hex", the recalled lines, the last port and each port's rate.
+// The box's rate, "View as hex", the recalled lines, the last port, each port's rate and
+// the network ports used before.
 // The end of line, timestamps, DTR and RTS come with the command line's (start_up.h).
 void applyRemembered(MonitorState& state, const settings::Settings& remembered);
 // What the window and the link hold now (the line settings as the link has them, DTR
 // and RTS as asked for), over the values only the file has so far (full history,
-// colours, network ports), which are left as they are.
+// colours), which are left as they are.
 void takeRemembered(const MonitorState& state, settings::Settings& into);
 
 // What a port is remembered by: its device node where the entry names one (a COM alias

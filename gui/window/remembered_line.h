@@ -1,7 +1,7 @@
 // The line settings as the settings file keeps them and as the link takes them.
 #pragma once
 
-#include "serial/serial_platform.h"
+#include "serial/transports/serial_platform.h"
 #include "settings/settings.h"
 
 // The framing of line, its rate left out.

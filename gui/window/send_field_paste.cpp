@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "gui/window/hex_send.h"
-#include "serial/console_line.h"
+#include "serial/link/console_line.h"
 #include "text/utf8_text.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "gui/window/hex_send.h"
 #include "gui/window/sent_echo.h"
-#include "serial/console_line.h"
+#include "serial/link/console_line.h"
 
 namespace {
 

@@ -3,9 +3,10 @@
 #include <iostream>
 
 #include "gui/window/connection_controls.h"
-#include "serial/console_line.h"
-#include "serial/device_text.h"
-#include "serial/port_list.h"
+#include "gui/window/network_ports.h"
+#include "serial/link/console_line.h"
+#include "serial/link/device_text.h"
+#include "serial/ports/port_list.h"
 
 namespace {
 
@@ -40,6 +41,7 @@ void connectStartPort(MonitorState& state) {
     if (state.startPort.empty()) return;
     const std::string port = state.startPort;
     state.startPort.clear();
+    rememberNetworkPort(state, port);
     const int32_t entry = findPortEntry(port, com_ports_list);
     if (entry < 0) {
         // A port the list does not hold: nothing is chosen in the window, and only

@@ -15,8 +15,8 @@
 #include "console_capture.h"
 #include "gui/window/receive_history.h"
 #include "gui/window/monitor_state.h"
-#include "serial/serial_platform_fake.h"
-#include "serial/use_serial.h"
+#include "serial/fake/serial_platform_fake.h"
+#include "serial/link/use_serial.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "gui/window/connection_controls.h"
 #include "gui/window/line_controls.h"
 #include "gui/window/remembered_choices.h"
-#include "serial/serial_platform_fake.h"
+#include "serial/fake/serial_platform_fake.h"
 #include "settings/settings_ini.h"
 #include "temp_dir.h"
 

@@ -7,7 +7,7 @@
 
 #include "app/start_up.h"
 #include "console_capture.h"
-#include "serial/serial_platform_fake.h"
+#include "serial/fake/serial_platform_fake.h"
 #include "temp_dir.h"
 
 namespace {

@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "serial/port_list.h"
-#include "serial/sysfs_discovery.h"
+#include "serial/ports/network_port_name.h"
+#include "serial/ports/port_list.h"
+#include "serial/ports/sysfs_discovery.h"
 #include "text/utf8_text.h"
 
 namespace {
@@ -24,6 +25,10 @@ void checkEntry(const std::string& entry) {
     // The port box shows the entry as it is or led by the name that connect opens.
     const std::string label = portLabel(entry);
     require(label == entry || (!name.empty() && label.compare(0, name.size(), name) == 0));
+    if (serial::parseNetworkPortName(entry)) {
+        require(name == entry && label == entry);
+        return;
+    }
     if (entry.find("COM") == std::string::npos) {
         require(name.empty());
         return;
@@ -62,6 +67,20 @@ void checkSafeDescription(const std::string& description) {
     require(isSafeText(serial::friendlyPortName(safe, "/dev/ttyUSB0", "COM1")));
 }
 
+// A network port's parts name the same port again, and hold nothing a connect could
+// take for another host or port.
+void checkNetworkName(const std::string& name) {
+    const auto parsed = serial::parseNetworkPortName(name);
+    if (!parsed) return;
+    require(serial::looksLikeNetworkPort(name) && parsed->port != 0 && !parsed->host.empty());
+    require(parsed->host.find_first_of("[]/@?# ") == std::string::npos);
+    const bool ipv6 = parsed->host.find(':') != std::string::npos;
+    const std::string host = ipv6 ? "[" + parsed->host + "]" : parsed->host;
+    const char* scheme = parsed->scheme == serial::NetworkScheme::Rfc2217 ? "rfc2217://" : "socket://";
+    const auto again = serial::parseNetworkPortName(scheme + host + ":" + std::to_string(parsed->port));
+    require(again && again->scheme == parsed->scheme && again->host == parsed->host && again->port == parsed->port);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -69,5 +88,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     checkEntry(text);
     checkFriendlyName(text, size == 0 ? 1 : 1u + data[0]);
     checkSafeDescription(text);
+    checkNetworkName(text);
     return 0;
 }

@@ -8,10 +8,10 @@
 #include <chrono>
 
 #include "console_capture.h"
-#include "serial/port_list.h"
-#include "serial/serial_platform_fake.h"
+#include "serial/ports/port_list.h"
+#include "serial/fake/serial_platform_fake.h"
 #include "gui/window/monitor_state.h"
-#include "serial/use_serial.h"
+#include "serial/link/use_serial.h"
 
 class FakeLinkTest : public testing::Test {
 protected:

@@ -215,3 +215,31 @@ TEST_F(HistoryMenu, ResetDevicePulsesDtrOffAndRtsOnFor100Ms) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(HistoryMenu, DtrRtsAndResetAreGreyedOnARawTcpPortOnly) {
+    for (const char* name : {"socket://lab:4001", "rfc2217://lab:4001"}) {
+        platform.addDevice(name, name);
+        {
+            test_support::ConsoleCapture quiet;
+            link.connect(name, 9600);
+        }
+        settle();
+        const bool raw = name[0] == 's';
+        for (const char* label : {"DTR", "Reset device"}) {
+            ImGuiWindow* menu = openMenu();
+            ASSERT_NE(menu, nullptr);
+            gui.click(menu->GetID(label));
+            // A greyed item takes no click, and the menu stays open.
+            EXPECT_EQ(gui.topPopup() != nullptr, raw) << name << " " << label;
+            if (gui.topPopup() != nullptr) gui.rightClickAt(ImVec2(2, 2));
+        }
+        EXPECT_EQ(link.dtr(), raw) << name;
+        EXPECT_EQ(console.out().find("Resetting the device") == std::string::npos, raw) << name << console.out();
+        link.close();
+        console.clear();
+    }
+}
+
+}  // namespace

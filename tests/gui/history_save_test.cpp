@@ -12,7 +12,7 @@
 
 #include "gui/window/history_save.h"
 #include "history/markers.h"
-#include "serial/log_location.h"
+#include "serial/capture/log_location.h"
 #include "temp_dir.h"
 #include "time_zone.h"
 

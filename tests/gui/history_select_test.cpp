@@ -13,7 +13,7 @@
 #include "gui/views/shown_line.h"
 #include "history/history_store.h"
 #include "history/markers.h"
-#include "serial/arrival_time.h"
+#include "serial/link/arrival_time.h"
 
 namespace {
 

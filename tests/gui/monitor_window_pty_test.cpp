@@ -14,9 +14,9 @@
 #include "console_capture.h"
 #include "device_end.h"
 #include "headless_gui.h"
-#include "serial/port_list.h"
-#include "serial/serial_platform_linux.h"
-#include "serial/use_serial.h"
+#include "serial/ports/port_list.h"
+#include "serial/transports/serial_platform_linux.h"
+#include "serial/link/use_serial.h"
 #include "socat_pair.h"
 #include "temp_dir.h"
 

@@ -11,7 +11,7 @@
 #include "gui/window/monitor_window.h"
 #include "gui/host/redraw_signals.h"
 #include "headless_gui.h"
-#include "serial/port_list.h"
+#include "serial/ports/port_list.h"
 
 namespace {
 
@@ -66,7 +66,8 @@ protected:
 TEST_F(MonitorWindow, FirstFramePausesOnceFillsTheListAndShowsNoPortAnd9600) {
     gui.frame();
     EXPECT_EQ(platform.sleeps(), std::vector<uint32_t>{500});
-    EXPECT_EQ(com_ports_list.size(), 5u);
+    EXPECT_EQ(com_ports_list.size(), 6u);
+    EXPECT_EQ(com_ports_list.back(), "Network port...");
     EXPECT_FALSE(state.refreshPending);
     EXPECT_EQ(state.selectedPort, -1);
     gui.frames(2);
@@ -83,7 +84,7 @@ TEST_F(MonitorWindow, RefreshListLogsRebuildsTheListAndClearsTheChoice) {
     console.clear();
     clickOn("Refresh List");
     EXPECT_EQ(console.out().rfind("Refresh button was pressed once \n\n", 0), 0u) << console.out();
-    EXPECT_EQ(com_ports_list.size(), 6u);
+    EXPECT_EQ(com_ports_list.size(), 7u);
     EXPECT_EQ(state.selectedPort, -1);
 }
 

@@ -13,7 +13,7 @@
 #include "gui/window/remembered_choices.h"
 #include "gui/window/remembered_line.h"
 #include "headless_gui.h"
-#include "serial/port_list.h"
+#include "serial/ports/port_list.h"
 
 namespace {
 

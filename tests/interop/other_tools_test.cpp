@@ -19,8 +19,8 @@
 #include "console_capture.h"
 #include "device_end.h"
 #include "linux_link.h"
-#include "serial/serial_platform_linux.h"
-#include "serial/use_serial.h"
+#include "serial/transports/serial_platform_linux.h"
+#include "serial/link/use_serial.h"
 #include "socat_pair.h"
 #include "temp_dir.h"
 

@@ -4,7 +4,7 @@
 #include <ctime>
 #include <string>
 
-#include "serial/arrival_time.h"
+#include "serial/link/arrival_time.h"
 #include "time_zone.h"
 
 namespace {

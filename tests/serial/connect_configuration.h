@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "serial/serial_platform_fake.h"
+#include "serial/fake/serial_platform_fake.h"
 
 inline testing::AssertionResult configuredAsConnectDoes(const serial::FakeSerialPlatform& fake, uint32_t rate) {
     const serial::LineSettings& line = fake.appliedLineSettings();

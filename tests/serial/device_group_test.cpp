@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "serial/device_group.h"
+#include "serial/ports/device_group.h"
 #include "temp_dir.h"
 
 namespace {

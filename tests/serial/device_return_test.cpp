@@ -10,8 +10,8 @@
 #include "connect_configuration.h"
 #include "console_capture.h"
 #include "fake_link.h"
-#include "serial/serial_platform_fake.h"
-#include "serial/use_serial.h"
+#include "serial/fake/serial_platform_fake.h"
+#include "serial/link/use_serial.h"
 
 namespace {
 

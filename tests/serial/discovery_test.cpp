@@ -13,11 +13,11 @@
 #include <set>
 
 #include "console_capture.h"
-#include "serial/port_list.h"
-#include "serial/serial_platform_fake.h"
-#include "serial/serial_platform_linux.h"
-#include "serial/sysfs_discovery.h"
-#include "serial/use_serial.h"
+#include "serial/ports/port_list.h"
+#include "serial/fake/serial_platform_fake.h"
+#include "serial/transports/serial_platform_linux.h"
+#include "serial/ports/sysfs_discovery.h"
+#include "serial/link/use_serial.h"
 #include "socat_pair.h"
 #include "temp_dir.h"
 

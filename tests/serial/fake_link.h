@@ -7,8 +7,8 @@
 #include <string>
 
 #include "console_capture.h"
-#include "serial/serial_platform_fake.h"
-#include "serial/use_serial.h"
+#include "serial/fake/serial_platform_fake.h"
+#include "serial/link/use_serial.h"
 
 namespace test_support {
 

@@ -12,8 +12,8 @@
 #include "console_capture.h"
 #include "fake_link.h"
 #include "link_watch.h"
-#include "serial/serial_platform_fake.h"
-#include "serial/use_serial.h"
+#include "serial/fake/serial_platform_fake.h"
+#include "serial/link/use_serial.h"
 #include "temp_dir.h"
 
 namespace {

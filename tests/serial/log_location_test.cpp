@@ -7,9 +7,9 @@
 #include <fstream>
 #include <string>
 
-#include "serial/documents_folder.h"
-#include "serial/log_location.h"
-#include "serial/xdg_user_dirs.h"
+#include "serial/capture/documents_folder.h"
+#include "serial/capture/log_location.h"
+#include "serial/capture/xdg_user_dirs.h"
 #include "temp_dir.h"
 #include "time_zone.h"
 

@@ -13,7 +13,7 @@
 #include <fstream>
 #include <string>
 
-#include "serial/port_kind.h"
+#include "serial/ports/port_kind.h"
 #include "temp_dir.h"
 
 namespace {

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "console_capture.h"
-#include "serial/port_list.h"
-#include "serial/serial_platform_fake.h"
-#include "serial/use_serial.h"
+#include "serial/ports/port_list.h"
+#include "serial/fake/serial_platform_fake.h"
+#include "serial/link/use_serial.h"
 
 namespace {
 

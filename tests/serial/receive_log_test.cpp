@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "serial/receive_log.h"
+#include "serial/capture/receive_log.h"
 #include "temp_dir.h"
 #include "time_zone.h"
 

@@ -13,8 +13,8 @@
 #include <thread>
 #include <vector>
 
-#include "serial/serial_platform.h"
-#include "serial/use_serial.h"
+#include "serial/transports/serial_platform.h"
+#include "serial/link/use_serial.h"
 
 namespace test_support {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "link_watch.h"
-#include "serial/serial_platform_linux.h"
+#include "serial/transports/serial_platform_linux.h"
 
 namespace test_support {
 

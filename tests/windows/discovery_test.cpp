@@ -6,8 +6,8 @@
 
 #include "console_capture.h"
 #include "ports_registry.h"
-#include "serial/serial_platform_windows.h"
-#include "serial/use_serial.h"
+#include "serial/transports/serial_platform_windows.h"
+#include "serial/link/use_serial.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include "com_device.h"
 #include "console_capture.h"
 #include "link_watch.h"
-#include "serial/serial_platform_windows.h"
-#include "serial/use_serial.h"
+#include "serial/transports/serial_platform_windows.h"
+#include "serial/link/use_serial.h"
 #include "wine_detect.h"
 
 namespace {
