@@ -103,9 +103,8 @@ int main(int argc, char** argv) {
     useLayoutScale(1.0f);
     if (!gui.Init(window, kGlslVersion)) failStartup("unable to initialise the GUI backends");
 
-    const FramebufferAccess* framebuffer = framebufferAccessFor(gl, kClearColor);
-    useFramebufferAccess(framebuffer);
-    prepareFirstPaint(framebuffer, framebufferWidth, framebufferHeight);
+    useFramebufferAccess(framebufferAccessFor(gl, kClearColor));
+    prepareFirstPaint(framebufferWidth, framebufferHeight);
     ending.watch(window, [&link] { link.close(); });
     runFrameLoop({window, &events, &gui, &state, &gl, kClearColor, &ending, &remembered});
 

@@ -97,10 +97,14 @@ void readInside(const Area& area, unsigned char rgb[3]) {
 
 void readWindow(const ImDrawList*, const ImDrawCmd*) { readInside(backgrounds.windowArea, backgrounds.window); }
 
+// Accepts the colours read when they are what the style's layers blend to.
 void readHistory(const ImDrawList*, const ImDrawCmd*) {
-    unsigned char history[3];
-    readInside(backgrounds.historyArea, history);
-    acceptBackgrounds(backgrounds.window, history);
+    readInside(backgrounds.historyArea, backgrounds.history);
+    float window[3];
+    float panel[3];
+    blendedBackgrounds(backgrounds.access->clearColor, window, panel);
+    backgrounds.known = near(backgrounds.window, window) && near(backgrounds.history, panel);
+    if (!backgrounds.known) --backgrounds.attemptsLeft;
 }
 
 bool readingBack() { return backgrounds.access != nullptr && !backgrounds.known && backgrounds.attemptsLeft > 0; }
@@ -114,20 +118,6 @@ void useFramebufferAccess(const FramebufferAccess* access) {
     for (int channel = 0; channel < 3; ++channel) {
         backgrounds.clear[channel] = static_cast<unsigned char>(std::lround(access->clearColor[channel] * 255));
     }
-}
-
-// Accepts the colours read when they are what the style's layers blend to.
-void acceptBackgrounds(const unsigned char window[3], const unsigned char history[3]) {
-    if (backgrounds.access == nullptr) return;
-    for (int channel = 0; channel < 3; ++channel) {
-        backgrounds.window[channel] = window[channel];
-        backgrounds.history[channel] = history[channel];
-    }
-    float windowBlend[3];
-    float panelBlend[3];
-    blendedBackgrounds(backgrounds.access->clearColor, windowBlend, panelBlend);
-    backgrounds.known = near(backgrounds.window, windowBlend) && near(backgrounds.history, panelBlend);
-    if (!backgrounds.known) --backgrounds.attemptsLeft;
 }
 
 bool backgroundsFilled() { return backgrounds.access != nullptr && backgrounds.known; }

@@ -24,10 +24,6 @@ void useFramebufferAccess(const FramebufferAccess* access);
 // transparent); otherwise it reads them back from what the layers drew.
 bool backgroundsFilled();
 
-// Colours read back from the layers drawn outside a frame (first_paint.h), taken as a
-// frame's read-back is: kept for the fills when they are what the style's layers blend to.
-void acceptBackgrounds(const unsigned char window[3], const unsigned char history[3]);
-
 // Called inside the monitor window right after it began, and inside the history panel
 // once both of its layers are drawn: the area each background covers.
 void noteWindowBackground(ImVec2 from, ImVec2 to);
