@@ -23,6 +23,7 @@ import argparse
 import os
 import select
 import shlex
+import shutil
 import statistics
 import subprocess
 import tempfile
@@ -107,6 +108,14 @@ def contestants(options):
 
 def run(made, starts):
     homes = {name: tempfile.mkdtemp(prefix=f"first-paint-{name}-") for name, _ in made}
+    try:
+        return starts_on_a_desktop(made, starts, homes)
+    finally:
+        for home in homes.values():
+            shutil.rmtree(home, ignore_errors=True)
+
+
+def starts_on_a_desktop(made, starts, homes):
     seconds = {name: [] for name, _ in made}
     with x_display.VirtualDisplay() as display, FakeMachine():
         manager = start_child(["openbox", "--sm-disable"], env=display.env(),
