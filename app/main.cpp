@@ -25,7 +25,6 @@
 #include "gui/window/first_pause.h"
 #include "gui/window/monitor_state.h"
 #include "gui/window/remembered_choices.h"
-#include "gui/host/first_paint.h"
 #include "gui/host/use_imgui.h"
 #include "gui/widgets/layout_scale.h"
 #include "serial/use_serial.h"
@@ -104,7 +103,6 @@ int main(int argc, char** argv) {
     if (!gui.Init(window, kGlslVersion)) failStartup("unable to initialise the GUI backends");
 
     useFramebufferAccess(framebufferAccessFor(gl, kClearColor));
-    prepareFirstPaint(framebufferWidth, framebufferHeight);
     ending.watch(window, [&link] { link.close(); });
     runFrameLoop({window, &events, &gui, &state, &gl, kClearColor, &ending, &remembered});
 
