@@ -2,14 +2,14 @@
 # The real program beside CuteCom on one desktop (Xvfb, software GL, openbox) and one
 # port (a socat pty posing as a USB adapter in a private mount namespace): CPU and memory
 # while the port is silent, a line every 200 ms, and 200,000 B/s. Builds the Release binary
-# or takes the one given; needs root (with sudo otherwise) for the namespace. With
-# --first-paint, the time from exec to each one's first paint instead (bench/first_paint_bench.py).
+# or takes the one given; needs root (with sudo otherwise) for the namespace.
 #   scripts/peer-bench.sh [--runs N] [--cases idle,sporadic,paced,backlog]
 #                         [--contestants monitor,monitor2,cutecom] [--monitor-args ARGS]
 #                         [--monitor2 PROGRAM] [--monitor2-args ARGS] [--first-paint] [program]
+# --first-paint times each one from exec to its first paint instead (bench/first_paint_bench.py).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-options=() program= bench=peer_bench.py
+options=() program=
 while [ $# -gt 0 ]; do
   case $1 in
     --runs|--cases|--contestants|--monitor-args|--monitor2-args) options+=("$1" "$2"); shift 2 ;;
@@ -31,5 +31,5 @@ fi
 as_root=()
 [ "$(id -u)" -eq 0 ] || as_root=(sudo --preserve-env=LP_NUM_THREADS,GALLIUM_DRIVER)
 exec "${as_root[@]}" sh "$root/tests/e2e/in_private_namespace.sh" \
-  env PYTHONDONTWRITEBYTECODE=1 PYTHONPATH="$root/tests:$root/bench" /usr/bin/python3 "$root/bench/$bench" \
+  env PYTHONDONTWRITEBYTECODE=1 PYTHONPATH="$root/tests:$root/bench" /usr/bin/python3 "$root/bench/${bench:-peer_bench.py}" \
   "${options[@]}" "$program"
