@@ -1,6 +1,6 @@
 // The first frame's pause before the port listing. It counts from the moment the window
-// opened, so that what the window does before it can paint (the GUI's set-up, the
-// renderer's first objects and draws) lies inside the pause instead of after it. The
+// opened, so that what the window does before its first frame can draw (the GUI's set-up,
+// the renderer's shaders and font texture) lies inside the pause instead of before it. The
 // window shows nothing until the pause is over all the same.
 #pragma once
 
