@@ -22,6 +22,7 @@
 #include "app/window_events.h"
 #include "app/window_icon.h"
 #include "gui/window/connection_controls.h"
+#include "gui/window/first_pause.h"
 #include "gui/window/monitor_state.h"
 #include "gui/window/remembered_choices.h"
 #include "gui/host/use_imgui.h"
@@ -67,6 +68,8 @@ int main(int argc, char** argv) {
     glfwWindowHint(GLFW_STENCIL_BITS, 0);
     GLFWwindow* window = glfwCreateWindow(kWindowWidth, kWindowHeight, kWindowTitle, nullptr, nullptr);
     if (window == nullptr) failWindowStartup();
+    // The first frame's pause begins as the window opens; the set-up below lies inside it.
+    const PauseClock::time_point windowOpened = PauseClock::now();
     watchContentScale(window, kWindowWidth, kWindowHeight);
     glfwSetWindowAttrib(window, GLFW_RESIZABLE, GLFW_FALSE);
     setWindowIcon(window);
@@ -87,6 +90,7 @@ int main(int argc, char** argv) {
     MonitorState state(link, options.scrollbackBytes);
     applyRemembered(state, remembered.remembered());
     applyStartOptions(state, options);
+    state.firstPauseFrom = windowOpened;
 
     // Before the backend, which chains its callbacks to the watch's.
     WindowEventWatch events(window);

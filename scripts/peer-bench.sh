@@ -5,7 +5,8 @@
 # or takes the one given; needs root (with sudo otherwise) for the namespace.
 #   scripts/peer-bench.sh [--runs N] [--cases idle,sporadic,paced,backlog]
 #                         [--contestants monitor,monitor2,cutecom] [--monitor-args ARGS]
-#                         [--monitor2 PROGRAM] [--monitor2-args ARGS] [program]
+#                         [--monitor2 PROGRAM] [--monitor2-args ARGS] [--first-paint] [program]
+# --first-paint times each one from exec to its first paint instead (bench/first_paint_bench.py).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 options=() program=
@@ -13,6 +14,7 @@ while [ $# -gt 0 ]; do
   case $1 in
     --runs|--cases|--contestants|--monitor-args|--monitor2-args) options+=("$1" "$2"); shift 2 ;;
     --monitor2) options+=("$1" "$(realpath "$2")"); shift 2 ;;
+    --first-paint) bench=first_paint_bench.py; shift ;;
     *) program=$(realpath "$1"); shift ;;
   esac
 done
@@ -29,5 +31,5 @@ fi
 as_root=()
 [ "$(id -u)" -eq 0 ] || as_root=(sudo --preserve-env=LP_NUM_THREADS,GALLIUM_DRIVER)
 exec "${as_root[@]}" sh "$root/tests/e2e/in_private_namespace.sh" \
-  env PYTHONDONTWRITEBYTECODE=1 PYTHONPATH="$root/tests:$root/bench" /usr/bin/python3 "$root/bench/peer_bench.py" \
+  env PYTHONDONTWRITEBYTECODE=1 PYTHONPATH="$root/tests:$root/bench" /usr/bin/python3 "$root/bench/${bench:-peer_bench.py}" \
   "${options[@]}" "$program"

@@ -4,6 +4,7 @@
 
 #include <iostream>
 
+#include "gui/window/first_pause.h"
 #include "gui/window/network_ports.h"
 #include "serial/link/console_line.h"
 #include "serial/ports/port_list.h"
@@ -49,7 +50,8 @@ void noteBaudPopup(MonitorState& state, bool open) {
 }
 
 void firstFrameRefresh(MonitorState& state) {
-    state.monitorSerial.sleepMs(kFirstRefreshPauseMs);
+    const uint32_t left = pauseLeftMs(kFirstRefreshPauseMs, state.firstPauseFrom, PauseClock::now());
+    if (left > 0) state.monitorSerial.sleepMs(left);
     refreshPortList(state.monitorSerial, state.selectedPort, state.refreshPending);
     appendNetworkEntries(state, com_ports_list);
 }

@@ -43,7 +43,7 @@ void chooseBaud(MonitorState& state, int32_t rate);
 // Logs the rate once the baud popup is found closed after being open.
 void noteBaudPopup(MonitorState& state, bool open);
 
-// Pauses, then fills the port list; only in the first frame.
+// Pauses (first_pause.h), then fills the port list; only in the first frame.
 void firstFrameRefresh(MonitorState& state);
 void pressRefresh(MonitorState& state);
 void pressConnect(MonitorState& state);

@@ -2,8 +2,10 @@
 // main owns the program's one instance; tests make fresh ones.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,8 @@ struct MonitorState {
     int32_t selectedPort = -1;  // index into com_ports_list, -1: no port chosen
     int32_t baudRate = 9600;
     bool refreshPending = true;  // the first frame refreshes the port list
+    // Where the first frame's pause began (first_pause.h); empty: in that frame.
+    std::optional<std::chrono::steady_clock::time_point> firstPauseFrom;
     bool portComboArmed = false;
     int32_t portAtOpen = -1;  // selectedPort at the last press on the port combo
     bool baudComboWasOpen = false;
