@@ -5,7 +5,7 @@
 // window is iconified.
 #pragma once
 
-#include "app/gl_loader.h"
+#include "gui/drawing/gl_loader.h"
 
 struct GLFWwindow;
 struct MonitorState;

@@ -8,7 +8,7 @@
 #include <backends/imgui_impl_opengl3.h>
 
 #include "gui/host/key_chords.h"
-#include "gui/host/quad_alignment.h"
+#include "gui/drawing/quad_alignment.h"
 #include "gui/widgets/layout_scale.h"
 
 bool UseImGUI::Init(GLFWwindow* window, const char* glslVersion) {

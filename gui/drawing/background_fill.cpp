@@ -1,4 +1,4 @@
-#include "gui/host/background_fill.h"
+#include "gui/drawing/background_fill.h"
 
 #include <imgui_internal.h>
 

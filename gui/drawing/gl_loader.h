@@ -1,4 +1,4 @@
-// The loader for the few OpenGL calls the entry makes itself; the renderer backend
+// The loader for the few OpenGL calls the program makes itself; the renderer backend
 // loads what it needs on its own.
 #pragma once
 

@@ -1,4 +1,4 @@
-#include "app/framebuffer_access.h"
+#include "gui/drawing/framebuffer_access.h"
 
 namespace {
 
