@@ -3,6 +3,7 @@
 #pragma once
 
 #include <GL/gl.h>
+#include <GL/glext.h>
 
 using GlProc = void (*)();
 using GlProcLookup = GlProc (*)(const char* name);
@@ -16,7 +17,25 @@ struct GlFunctions {
     void (*scissor)(GLint x, GLint y, GLsizei width, GLsizei height) = nullptr;
     void (*readPixels)(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type,
                        void* pixels) = nullptr;
+    // For the kept framebuffer (OpenGL 3.0); without them each frame is drawn whole.
+    void (*enable)(GLenum capability) = nullptr;
+    void (*disable)(GLenum capability) = nullptr;
+    void (*genFramebuffers)(GLsizei count, GLuint* names) = nullptr;
+    void (*deleteFramebuffers)(GLsizei count, const GLuint* names) = nullptr;
+    void (*bindFramebuffer)(GLenum target, GLuint name) = nullptr;
+    GLenum (*checkFramebufferStatus)(GLenum target) = nullptr;
+    void (*genRenderbuffers)(GLsizei count, GLuint* names) = nullptr;
+    void (*deleteRenderbuffers)(GLsizei count, const GLuint* names) = nullptr;
+    void (*bindRenderbuffer)(GLenum target, GLuint name) = nullptr;
+    void (*renderbufferStorage)(GLenum target, GLenum format, GLsizei width, GLsizei height) = nullptr;
+    void (*framebufferRenderbuffer)(GLenum target, GLenum attachment, GLenum renderbufferTarget,
+                                    GLuint renderbuffer) = nullptr;
+    void (*blitFramebuffer)(GLint srcX0, GLint srcY0, GLint srcX1, GLint srcY1, GLint dstX0, GLint dstY0,
+                            GLint dstX1, GLint dstY1, GLbitfield mask, GLenum filter) = nullptr;
 };
+
+// Whether every call the kept framebuffer needs was found.
+bool canKeepFrames(const GlFunctions& gl);
 
 // Resolves the entry points of the current context through lookup. False when one of
 // the first four is missing or when the context gives no version text (no usable

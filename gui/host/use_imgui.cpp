@@ -73,6 +73,8 @@ void UseImGUI::Render() {
     ImGui::Render();
     ImDrawData* frame = ImGui::GetDrawData();
     alignRectangles(*frame);
+    // The font atlas is the one texture whose pixels change.
+    if (painter_ != nullptr) return painter_->paint(*frame, fontBuilds());
     ImGui_ImplOpenGL3_RenderDrawData(frame);
 }
 

@@ -1,0 +1,98 @@
+#include "gui/drawing/frame_painter.h"
+
+#include "gui/drawing/background_fill.h"
+#include "gui/drawing/damage_clip.h"
+#include "gui/drawing/framebuffer_access.h"
+
+namespace {
+
+uint64_t geometryStamp(const ImDrawData& frame) {
+    const auto bits = [](float value) { return static_cast<uint64_t>(static_cast<int64_t>(value * 4096)); };
+    uint64_t stamp = mixHash(bits(frame.DisplaySize.x), bits(frame.DisplaySize.y));
+    stamp = mixHash(stamp, bits(frame.FramebufferScale.x) << 32 | bits(frame.FramebufferScale.y));
+    return mixHash(stamp, bits(frame.DisplayPos.x) << 32 | bits(frame.DisplayPos.y));
+}
+
+}  // namespace
+
+FramePainter::FramePainter(const GlFunctions& gl, const float clearColor[4], RenderDrawData render,
+                           Presenter* presenter)
+    : gl_(gl), clearColor_{clearColor[0], clearColor[1], clearColor[2], clearColor[3]}, render_(render),
+      presenter_(presenter), kept_(gl) {}
+
+void FramePainter::paint(ImDrawData& frame, uint64_t stamp) {
+    const int width = static_cast<int>(frame.DisplaySize.x * frame.FramebufferScale.x);
+    const int height = static_cast<int>(frame.DisplaySize.y * frame.FramebufferScale.y);
+    if (width <= 0 || height <= 0) return;
+    bool remade = false;
+    keeping_ = kept_.bind(width, height, remade);
+    if (!keeping_) {
+        drawWhole(frame);
+        lastRows_ = {RowSpan{0, height}};
+        if (presenter_ != nullptr) presenter_->showWhole();
+        return;
+    }
+    std::vector<uint64_t> bands = bandHashes(frame, mixHash(mixHash(stamp, backgroundsStamp()), geometryStamp(frame)));
+    const bool whole = wholeDue_ || remade || !damageOnly_ || !backgroundsSettled();
+    std::vector<RowSpan> rows = whole ? std::vector<RowSpan>{RowSpan{0, height}} : changedRows(bands_, bands, height);
+    bands_.swap(bands);
+    wholeDue_ = false;
+    const bool drawnWhole = rows.size() == 1 && rows[0] == RowSpan{0, height};
+    if (drawnWhole) {
+        drawWhole(frame);
+    } else if (!drawRows(frame, rows)) {
+        rows = {RowSpan{0, height}};
+        drawWhole(frame);
+    }
+    lastRows_ = rows;
+    show(rows, rows.size() == 1 && rows[0] == RowSpan{0, height});
+}
+
+void FramePainter::drawWhole(ImDrawData& frame) {
+    gl_.clearColor(clearColor_[0], clearColor_[1], clearColor_[2], clearColor_[3]);
+    gl_.clear(GL_COLOR_BUFFER_BIT);
+    render_(&frame);
+}
+
+bool FramePainter::drawRows(ImDrawData& frame, const std::vector<RowSpan>& rows) {
+    const int width = kept_.width();
+    const int height = kept_.height();
+    bool exact = true;
+    gl_.enable(GL_SCISSOR_TEST);
+    for (const RowSpan& span : rows) {
+        const PixelBox box = rowsBox(span.top, span.bottom, width, height);
+        exact = clipToBox(frame, box, clips_);
+        if (exact) {
+            gl_.scissor(box.x, box.y, box.width, box.height);
+            gl_.clearColor(clearColor_[0], clearColor_[1], clearColor_[2], clearColor_[3]);
+            gl_.clear(GL_COLOR_BUFFER_BIT);
+            limitFills(&box);
+            render_(&frame);
+            limitFills(nullptr);
+        }
+        restoreClips(frame, clips_);
+        if (!exact) break;
+    }
+    gl_.disable(GL_SCISSOR_TEST);
+    return exact;
+}
+
+void FramePainter::show(const std::vector<RowSpan>& rows, bool whole) {
+    if (rows.empty() || presenter_ == nullptr) {
+        gl_.bindFramebuffer(GL_FRAMEBUFFER, 0);
+        return;
+    }
+    const int width = kept_.width();
+    const int height = kept_.height();
+    if (!presenter_->partial()) {
+        kept_.copyToWindow(rowsBox(0, height, width, height));
+        presenter_->showWhole();
+        return;
+    }
+    std::vector<PixelBox> boxes;
+    for (const RowSpan& span : whole ? std::vector<RowSpan>{RowSpan{0, height}} : rows) {
+        boxes.push_back(rowsBox(span.top, span.bottom, width, height));
+        kept_.copyToWindow(boxes.back());
+    }
+    presenter_->showBoxes(boxes);
+}
