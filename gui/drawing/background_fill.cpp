@@ -1,6 +1,7 @@
 #include "gui/drawing/background_fill.h"
 
 #include "gui/drawing/frame_damage.h"
+#include "gui/drawing/pixel_box.h"
 
 #include <imgui_internal.h>
 
@@ -125,6 +126,16 @@ void useFramebufferAccess(const FramebufferAccess* access) {
 bool backgroundsFilled() { return backgrounds.access != nullptr && backgrounds.known; }
 
 bool backgroundsSettled() { return !readingBack(); }
+
+bool fillsUniformly(ImDrawCallback callback, const PixelBox& box) {
+    if (callback != fillBoth || box.empty()) return false;
+    for (const Area* area : {&backgrounds.historyArea, &backgrounds.plotArea}) {
+        const PixelRect rect = pixelRectOf(*area);
+        const PixelBox panel{rect.x, rect.y, rect.width, rect.height};
+        if (intersection(panel, box) == box) return true;
+    }
+    return false;
+}
 
 uint64_t backgroundsStamp() {
     uint64_t stamp = backgroundsFilled();

@@ -29,6 +29,10 @@ bool backgroundsFilled();
 // Whether later frames paint the backgrounds as this one does: false while frames still
 // read them back, which needs the whole frame drawn.
 bool backgroundsSettled();
+// Whether callback is the fills' and paints every pixel of box (framebuffer pixels) in one
+// colour: inside the history panel or the plot.
+struct PixelBox;
+bool fillsUniformly(ImDrawCallback callback, const PixelBox& box);
 // A hash of what the fills paint (their areas and colours), for the frame's damage.
 uint64_t backgroundsStamp();
 

@@ -32,20 +32,29 @@ void FramePainter::paint(ImDrawData& frame, uint64_t stamp) {
         if (presenter_ != nullptr) presenter_->showWhole();
         return;
     }
-    std::vector<uint64_t> bands = bandHashes(frame, mixHash(mixHash(stamp, backgroundsStamp()), geometryStamp(frame)));
-    const bool whole = wholeDue_ || remade || !damageOnly_ || !backgroundsSettled();
-    std::vector<RowSpan> rows = whole ? std::vector<RowSpan>{RowSpan{0, height}} : changedRows(bands_, bands, height);
-    bands_.swap(bands);
+    const uint64_t frameStamp = mixHash(mixHash(stamp, backgroundsStamp()), geometryStamp(frame));
+    FrameBands bands = frameBands(frame, frameStamp, haveBands_ ? &bands_ : nullptr, fillsUniformly);
+    const bool whole = wholeDue_ || remade || !damageOnly_ || !backgroundsSettled() || !haveBands_;
+    FrameDamageResult damage = whole ? FrameDamageResult{{RowSpan{0, height}}, 0} : frameDamage(bands_, bands);
+    bands_ = std::move(bands);
+    haveBands_ = true;
     wholeDue_ = false;
-    const bool drawnWhole = rows.size() == 1 && rows[0] == RowSpan{0, height};
+    std::vector<RowSpan>& rows = damage.rows;
+    const RowSpan all{0, height};
+    bool drawnWhole = rows.size() == 1 && rows[0] == all;
+    if (!drawnWhole && damage.shift != 0) kept_.shiftUp(bands_.region, damage.shift);
     if (drawnWhole) {
         drawWhole(frame);
     } else if (!drawRows(frame, rows)) {
-        rows = {RowSpan{0, height}};
+        rows = {all};
+        drawnWhole = true;
         drawWhole(frame);
     }
     lastRows_ = rows;
-    show(rows, rows.size() == 1 && rows[0] == RowSpan{0, height});
+    lastShift_ = drawnWhole ? 0 : damage.shift;
+    // The region's pixels all moved.
+    if (!drawnWhole && damage.shift != 0) rows.push_back({bands_.regionTop, bands_.regionTop + bands_.region.height});
+    show(mergedSpans(std::move(rows)), drawnWhole);
 }
 
 void FramePainter::drawWhole(ImDrawData& frame) {
@@ -77,7 +86,7 @@ bool FramePainter::drawRows(ImDrawData& frame, const std::vector<RowSpan>& rows)
     return exact;
 }
 
-void FramePainter::show(const std::vector<RowSpan>& rows, bool whole) {
+void FramePainter::show(std::vector<RowSpan> rows, bool whole) {
     if (rows.empty() || presenter_ == nullptr) {
         gl_.bindFramebuffer(GL_FRAMEBUFFER, 0);
         return;

@@ -39,6 +39,8 @@ public:
 
     // The rows the last frame drew; every row when it drew into the window itself.
     const std::vector<RowSpan>& lastRows() const { return lastRows_; }
+    // Rows the scrolling region's kept pixels moved up in the last frame.
+    int lastShift() const { return lastShift_; }
     bool keeping() const { return keeping_; }
     const KeptFrame& kept() const { return kept_; }
 
@@ -46,17 +48,19 @@ private:
     void drawWhole(ImDrawData& frame);
     // False when a narrowing was not exact: the frame is then drawn whole.
     bool drawRows(ImDrawData& frame, const std::vector<RowSpan>& rows);
-    void show(const std::vector<RowSpan>& rows, bool whole);
+    void show(std::vector<RowSpan> rows, bool whole);
 
     const GlFunctions& gl_;
     float clearColor_[4];
     RenderDrawData render_;
     Presenter* presenter_;
     KeptFrame kept_;
-    std::vector<uint64_t> bands_;
+    FrameBands bands_;
+    bool haveBands_ = false;
     std::vector<RowSpan> lastRows_;
     std::vector<ImVec4> clips_;
     bool wholeDue_ = true;
     bool damageOnly_ = true;
     bool keeping_ = false;
+    int lastShift_ = 0;
 };

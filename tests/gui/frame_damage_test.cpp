@@ -30,7 +30,8 @@ public:
         frame_.FramebufferScale = ImVec2(1, 1);
         frame_.AddDrawList(&list_);
     }
-    std::vector<uint64_t> hashes(uint64_t stamp = 0) const { return bandHashes(frame_, stamp); }
+    std::vector<uint64_t> hashes(uint64_t stamp = 0) const { return frameBands(frame_, stamp, nullptr, nullptr).screen; }
+    FrameBands bands(const FrameBands* before = nullptr) const { return frameBands(frame_, 0, before, nullptr); }
 
 private:
     ImDrawList list_;
@@ -91,6 +92,34 @@ TEST_F(FrameDamage, AChangedStampOrSizeDamagesEverything) {
     const std::vector<RowSpan> everything = {{0, kHeight}};
     EXPECT_EQ(changedRows(frame.hashes(1), frame.hashes(2), kHeight), everything);
     EXPECT_EQ(changedRows({}, frame.hashes(), kHeight), everything) << "the first frame";
+}
+
+// Rows of text as a scrolling view draws them: row n at 20 n - scrolled below the top,
+// each of sixteen small rectangles of its own colour.
+void textRows(ImDrawList& list, int rows, float scrolled) {
+    for (int row = 0; row < rows; ++row) {
+        for (int glyph = 0; glyph < 16; ++glyph) {
+            const float x = 10.0f + glyph * 8.0f;
+            const float y = 20.0f * row - scrolled;
+            list.AddRectFilled(ImVec2(x, y), ImVec2(x + 6, y + 12), IM_COL32(row * 20, glyph * 15, 100, 255));
+        }
+    }
+}
+
+TEST_F(FrameDamage, TextMovedUpByWholeRowsIsCopiedAndOnlyTheNewRowsDrawn) {
+    const ImVec4 view(0, 0, kWidth, 160);
+    const DrawnFrame before([](ImDrawList& l) { textRows(l, 8, 0); }, view);
+    const DrawnFrame after([](ImDrawList& l) { textRows(l, 9, 20); }, view);
+    const FrameBands first = before.bands();
+    const FrameBands second = after.bands(&first);
+    const FrameDamageResult damage = frameDamage(first, second);
+    EXPECT_EQ(damage.shift, 20);
+    ASSERT_FALSE(damage.rows.empty());
+    EXPECT_GE(damage.rows.back().bottom, 160) << "the new row at the bottom is drawn";
+    int drawn = 0;
+    for (const RowSpan& span : damage.rows) drawn += span.bottom - span.top;
+    EXPECT_LE(drawn, 3 * kDamageBandRows) << "the rows that only moved are not";
+    EXPECT_EQ(frameDamage(second, after.bands(&second)).rows, std::vector<RowSpan>{}) << "and a still frame draws none";
 }
 
 TEST(DamageClip, TheRendererGetsBackEveryBoxAtEveryScale) {

@@ -68,6 +68,7 @@ protected:
         whole.kept().readPixels(expected.data());
         for (const RowSpan& span : damaged.lastRows()) rowsDrawn += span.bottom - span.top;
         rowsWhole += height;
+        if (damaged.lastShift() != 0) ++shifted;
         ++frames;
         if (drawn == expected || mismatches++ > 0) return;
         for (size_t at = 0; at < drawn.size(); at += 4) {
@@ -132,6 +133,7 @@ protected:
     int mismatches = 0;
     long rowsDrawn = 0;
     long rowsWhole = 0;
+    int shifted = 0;  // frames that moved the history's kept pixels
 };
 
 TEST_P(PaintedFrames, EveryFrameIsThePixelsOfAWholeDraw) {
@@ -140,6 +142,7 @@ TEST_P(PaintedFrames, EveryFrameIsThePixelsOfAWholeDraw) {
     for (int steps = 0; steps < 120 && mismatches == 0; ++steps) step(random);
     EXPECT_EQ(mismatches, 0);
     EXPECT_LT(rowsDrawn, rowsWhole / 2) << "most frames draw only what changed";
+    EXPECT_GT(shifted, 0) << "received lines scroll the followed text by a copy";
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, PaintedFrames, testing::Values(1u, 2u, 3u, 4u));
