@@ -6,6 +6,17 @@
 
 namespace {
 
+// Damage this much of the frame or more and it is drawn whole: software GL paints a plain
+// clear of the whole framebuffer at memory speed, and a scissored one as a quad.
+constexpr int kWholeShareNumerator = 2;
+constexpr int kWholeShareDenominator = 3;
+
+int rowCount(const std::vector<RowSpan>& rows) {
+    int count = 0;
+    for (const RowSpan& span : rows) count += span.bottom - span.top;
+    return count;
+}
+
 uint64_t geometryStamp(const ImDrawData& frame) {
     const auto bits = [](float value) { return static_cast<uint64_t>(static_cast<int64_t>(value * 4096)); };
     uint64_t stamp = mixHash(bits(frame.DisplaySize.x), bits(frame.DisplaySize.y));
@@ -26,12 +37,7 @@ void FramePainter::paint(ImDrawData& frame, uint64_t stamp) {
     if (width <= 0 || height <= 0) return;
     bool remade = false;
     keeping_ = kept_.bind(width, height, remade);
-    if (!keeping_) {
-        drawWhole(frame);
-        lastRows_ = {RowSpan{0, height}};
-        if (presenter_ != nullptr) presenter_->showWhole();
-        return;
-    }
+    if (!keeping_) return drawIntoWindow(frame, height);
     const uint64_t frameStamp = mixHash(mixHash(stamp, backgroundsStamp()), geometryStamp(frame));
     FrameBands bands = frameBands(frame, frameStamp, haveBands_ ? &bands_ : nullptr, fillsUniformly);
     const bool whole = wholeDue_ || remade || !damageOnly_ || !backgroundsSettled() || !haveBands_;
@@ -41,7 +47,21 @@ void FramePainter::paint(ImDrawData& frame, uint64_t stamp) {
     wholeDue_ = false;
     std::vector<RowSpan>& rows = damage.rows;
     const RowSpan all{0, height};
-    bool drawnWhole = rows.size() == 1 && rows[0] == all;
+    bool drawnWhole = rowCount(rows) * kWholeShareDenominator >= height * kWholeShareNumerator;
+    if (drawnWhole) rows = {all};
+    // A frame drawn whole goes straight to the window, as without a kept framebuffer: that
+    // saves a copy of the whole. The kept one then misses it and the next frame is drawn
+    // whole into it.
+    if (drawnWhole && presenter_ != nullptr) {
+        keptStale_ = true;
+        gl_.bindFramebuffer(GL_FRAMEBUFFER, 0);
+        return drawIntoWindow(frame, height);
+    }
+    if (keptStale_) {
+        rows = {all};
+        drawnWhole = true;
+        keptStale_ = false;
+    }
     if (!drawnWhole && damage.shift != 0) kept_.shiftUp(bands_.region, damage.shift);
     if (drawnWhole) {
         drawWhole(frame);
@@ -55,6 +75,13 @@ void FramePainter::paint(ImDrawData& frame, uint64_t stamp) {
     // The region's pixels all moved.
     if (!drawnWhole && damage.shift != 0) rows.push_back({bands_.regionTop, bands_.regionTop + bands_.region.height});
     show(mergedSpans(std::move(rows)), drawnWhole);
+}
+
+void FramePainter::drawIntoWindow(ImDrawData& frame, int height) {
+    drawWhole(frame);
+    lastRows_ = {RowSpan{0, height}};
+    lastShift_ = 0;
+    if (presenter_ != nullptr) presenter_->showWhole();
 }
 
 void FramePainter::drawWhole(ImDrawData& frame) {
@@ -73,8 +100,11 @@ bool FramePainter::drawRows(ImDrawData& frame, const std::vector<RowSpan>& rows)
         exact = clipToBox(frame, box, clips_);
         if (exact) {
             gl_.scissor(box.x, box.y, box.width, box.height);
-            gl_.clearColor(clearColor_[0], clearColor_[1], clearColor_[2], clearColor_[3]);
-            gl_.clear(GL_COLOR_BUFFER_BIT);
+            // The fills cover every pixel with their colours first.
+            if (!backgroundsFilled()) {
+                gl_.clearColor(clearColor_[0], clearColor_[1], clearColor_[2], clearColor_[3]);
+                gl_.clear(GL_COLOR_BUFFER_BIT);
+            }
             limitFills(&box);
             render_(&frame);
             limitFills(nullptr);
@@ -93,15 +123,13 @@ void FramePainter::show(std::vector<RowSpan> rows, bool whole) {
     }
     const int width = kept_.width();
     const int height = kept_.height();
-    if (!presenter_->partial()) {
-        kept_.copyToWindow(rowsBox(0, height, width, height));
-        presenter_->showWhole();
-        return;
-    }
     std::vector<PixelBox> boxes;
     for (const RowSpan& span : whole ? std::vector<RowSpan>{RowSpan{0, height}} : rows) {
         boxes.push_back(rowsBox(span.top, span.bottom, width, height));
-        kept_.copyToWindow(boxes.back());
     }
-    presenter_->showBoxes(boxes);
+    if (!presenter_->showBoxes(kept_, boxes)) {
+        kept_.copyToWindow(rowsBox(0, height, width, height));
+        presenter_->showWhole();
+    }
+    gl_.bindFramebuffer(GL_FRAMEBUFFER, 0);
 }

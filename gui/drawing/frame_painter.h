@@ -13,14 +13,17 @@
 #include "gui/drawing/frame_damage.h"
 #include "gui/drawing/kept_frame.h"
 
-// How the window's back buffer reaches the screen.
+class KeptFrame;
+
+// How frames reach the screen: the kept framebuffer copied into the window's back buffer
+// and swapped, or boxes of it put into the window directly.
 class Presenter {
 public:
     virtual ~Presenter() = default;
-    // Whether boxes of it can be shown alone; the back buffer then keeps its pixels.
-    virtual bool partial() const = 0;
-    virtual void showBoxes(const std::vector<PixelBox>& boxes) = 0;
-    virtual void showWhole() = 0;  // a swap
+    // Shows only boxes of the kept framebuffer; false when this presenter cannot (the
+    // painter then copies the whole into the back buffer and calls showWhole).
+    virtual bool showBoxes(const KeptFrame& kept, const std::vector<PixelBox>& boxes) = 0;
+    virtual void showWhole() = 0;  // the back buffer, by a swap
 };
 
 using RenderDrawData = void (*)(ImDrawData* frame);
@@ -46,6 +49,7 @@ public:
 
 private:
     void drawWhole(ImDrawData& frame);
+    void drawIntoWindow(ImDrawData& frame, int height);
     // False when a narrowing was not exact: the frame is then drawn whole.
     bool drawRows(ImDrawData& frame, const std::vector<RowSpan>& rows);
     void show(std::vector<RowSpan> rows, bool whole);
@@ -62,5 +66,6 @@ private:
     bool wholeDue_ = true;
     bool damageOnly_ = true;
     bool keeping_ = false;
+    bool keptStale_ = false;  // the last frame went to the window alone
     int lastShift_ = 0;
 };

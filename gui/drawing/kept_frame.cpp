@@ -87,3 +87,8 @@ void KeptFrame::readPixels(unsigned char* rgba) const {
     gl_.bindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
     gl_.readPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
 }
+
+void KeptFrame::readBgra(const PixelBox& box, unsigned char* bgra) const {
+    gl_.bindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
+    gl_.readPixels(box.x, box.y, box.width, box.height, GL_BGRA, GL_UNSIGNED_BYTE, bgra);
+}

@@ -22,6 +22,9 @@ public:
     // leaves keep what they held.
     void shiftUp(const PixelBox& box, int rows);
     void readPixels(unsigned char* rgba) const;  // the whole of it, rows bottom first
+    // Box of it as X11's 32-bit pixels are laid out in memory (blue, green, red, alpha),
+    // rows bottom first.
+    void readBgra(const PixelBox& box, unsigned char* bgra) const;
 
     int width() const { return width_; }
     int height() const { return height_; }

@@ -9,8 +9,7 @@ namespace {
 class SwapPresenter : public Presenter {
 public:
     explicit SwapPresenter(GLFWwindow* window) : window_(window) {}
-    bool partial() const override { return false; }
-    void showBoxes(const std::vector<PixelBox>&) override { showWhole(); }
+    bool showBoxes(const KeptFrame&, const std::vector<PixelBox>&) override { return false; }
     void showWhole() override { glfwSwapBuffers(window_); }
 
 private:

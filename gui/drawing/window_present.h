@@ -1,7 +1,8 @@
-// How the window's back buffer reaches the screen: a swap, or where the system offers it
-// and the drawing is done in software (GLX_MESA_copy_sub_buffer on Mesa's software
-// rasterisers), a copy of only the boxes that changed. On a GPU the swap stays, with
-// its tear-free timing.
+// How frames reach the window: a swap, or where the drawing is done in software (Mesa's
+// rasterisers) on a local X server, only the boxes that changed, read from the kept
+// framebuffer into shared memory and put into the window (MIT-SHM). Software GL's own
+// copy into the window draws a textured quad, which costs as much as the frame; on a GPU
+// the swap stays, with its tear-free timing.
 #pragma once
 
 #include <memory>
