@@ -38,6 +38,23 @@ void FramePainter::paint(ImDrawData& frame, uint64_t stamp) {
     bool remade = false;
     keeping_ = kept_.bind(width, height, remade);
     if (!keeping_) return drawIntoWindow(frame, height);
+    FrameDamageResult damage = damageOf(frame, stamp, remade, height);
+    const RowSpan all{0, height};
+    const bool big = rowCount(damage.rows) * kWholeShareDenominator >= height * kWholeShareNumerator;
+    // A frame drawn whole goes straight to the window, as without a kept framebuffer: that
+    // saves a copy of the whole. The kept one then misses it and the next frame is drawn
+    // whole into it.
+    if (big && presenter_ != nullptr) {
+        keptStale_ = true;
+        gl_.bindFramebuffer(GL_FRAMEBUFFER, 0);
+        return drawIntoWindow(frame, height);
+    }
+    if (big || keptStale_) damage = {{all}, 0};
+    keptStale_ = false;
+    drawIntoKept(frame, damage, height);
+}
+
+FrameDamageResult FramePainter::damageOf(const ImDrawData& frame, uint64_t stamp, bool remade, int height) {
     const uint64_t frameStamp = mixHash(mixHash(stamp, backgroundsStamp()), geometryStamp(frame));
     FrameBands bands = frameBands(frame, frameStamp, haveBands_ ? &bands_ : nullptr, fillsUniformly);
     const bool whole = wholeDue_ || remade || !damageOnly_ || !backgroundsSettled() || !haveBands_;
@@ -45,23 +62,13 @@ void FramePainter::paint(ImDrawData& frame, uint64_t stamp) {
     bands_ = std::move(bands);
     haveBands_ = true;
     wholeDue_ = false;
+    return damage;
+}
+
+void FramePainter::drawIntoKept(ImDrawData& frame, FrameDamageResult& damage, int height) {
     std::vector<RowSpan>& rows = damage.rows;
     const RowSpan all{0, height};
-    bool drawnWhole = rowCount(rows) * kWholeShareDenominator >= height * kWholeShareNumerator;
-    if (drawnWhole) rows = {all};
-    // A frame drawn whole goes straight to the window, as without a kept framebuffer: that
-    // saves a copy of the whole. The kept one then misses it and the next frame is drawn
-    // whole into it.
-    if (drawnWhole && presenter_ != nullptr) {
-        keptStale_ = true;
-        gl_.bindFramebuffer(GL_FRAMEBUFFER, 0);
-        return drawIntoWindow(frame, height);
-    }
-    if (keptStale_) {
-        rows = {all};
-        drawnWhole = true;
-        keptStale_ = false;
-    }
+    bool drawnWhole = rows.size() == 1 && rows[0] == all;
     if (!drawnWhole && damage.shift != 0) kept_.shiftUp(bands_.region, damage.shift);
     if (drawnWhole) {
         drawWhole(frame);
@@ -73,7 +80,7 @@ void FramePainter::paint(ImDrawData& frame, uint64_t stamp) {
     lastRows_ = rows;
     lastShift_ = drawnWhole ? 0 : damage.shift;
     // The region's pixels all moved.
-    if (!drawnWhole && damage.shift != 0) rows.push_back({bands_.regionTop, bands_.regionTop + bands_.region.height});
+    if (lastShift_ != 0) rows.push_back({bands_.regionTop, bands_.regionTop + bands_.region.height});
     show(mergedSpans(std::move(rows)), drawnWhole);
 }
 

@@ -48,6 +48,9 @@ public:
     const KeptFrame& kept() const { return kept_; }
 
 private:
+    // The rows that differ from the last frame (every row when it cannot be compared).
+    FrameDamageResult damageOf(const ImDrawData& frame, uint64_t stamp, bool remade, int height);
+    void drawIntoKept(ImDrawData& frame, FrameDamageResult& damage, int height);
     void drawWhole(ImDrawData& frame);
     void drawIntoWindow(ImDrawData& frame, int height);
     // False when a narrowing was not exact: the frame is then drawn whole.
