@@ -1,7 +1,8 @@
 // What a frame costs to paint on software GL against the rows it draws: the monitor window
 // on a hidden GLFW window (run it on Xvfb: scripts/bench.sh does), painted into the kept
 // framebuffer as the program paints it, glFinish included; nothing presented. Prints, for
-// each case, the rows drawn and the process's CPU time, both per frame.
+// each case, the rows drawn and the process's CPU time, both per frame, and the time the
+// damage's hashing alone takes of it.
 #include <GLFW/glfw3.h>
 #include <backends/imgui_impl_opengl3.h>
 #include <imgui.h>
@@ -75,11 +76,21 @@ public:
             for (const RowSpan& span : painter_.lastRows()) rows += span.bottom - span.top;
         }
         const double perFrame = (cpuSeconds() - start) / kFrames;
-        std::printf("  %-36s %5ld rows  %6.2f ms\n", name, rows / kFrames, perFrame * 1000);
+        std::printf("  %-36s %5ld rows  %6.2f ms  hashing %5.3f ms\n", name, rows / kFrames, perFrame * 1000,
+                    hashSeconds() * 1000);
     }
     MonitorState state{link_};
 
 private:
+    // The damage's share of the last frame: its hashing alone, repeated.
+    double hashSeconds() const {
+        const ImDrawData& frame = *ImGui::GetDrawData();
+        const FrameBands before = frameBands(frame, 0, nullptr, nullptr);
+        const double start = cpuSeconds();
+        for (int round = 0; round < kFrames; ++round) frameBands(frame, 0, &before, nullptr);
+        return (cpuSeconds() - start) / kFrames;
+    }
+
     void receive(int lines) {
         std::string text;
         for (int line = 0; line < lines; ++line) text += deviceLine(line_++);
