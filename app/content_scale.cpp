@@ -2,7 +2,7 @@
 
 #include <GLFW/glfw3.h>
 
-#include "app/gl_loader.h"
+#include "gui/drawing/gl_loader.h"
 #include "gui/widgets/layout_scale.h"
 
 namespace {

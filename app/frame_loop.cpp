@@ -36,12 +36,9 @@ public:
     }
     void drawFrame() override {
         applyPendingContentScale(setup_.window, *setup_.gl);
-        const float* colour = setup_.clearColor;
-        setup_.gl->clearColor(colour[0], colour[1], colour[2], colour[3]);
-        setup_.gl->clear(GL_COLOR_BUFFER_BIT);
+        if (setup_.events->takeExposed()) setup_.painter->damageAll();
         setup_.gui->BuildFrame();
         setup_.gui->Render();
-        glfwSwapBuffers(setup_.window);
     }
     bool inputGoesOn() override { return inputHeldDown() || inputStillQueued(); }
     double secondsUntilTimedChange() override {

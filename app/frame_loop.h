@@ -5,11 +5,12 @@
 // window is iconified.
 #pragma once
 
-#include "app/gl_loader.h"
+#include "gui/drawing/gl_loader.h"
 
 struct GLFWwindow;
 struct MonitorState;
 class EndingWatch;
+class FramePainter;
 class SettingsKeeper;
 class UseImGUI;
 class WindowEventWatch;
@@ -20,7 +21,7 @@ struct FrameLoopSetup {
     UseImGUI* gui;
     MonitorState* state;
     const GlFunctions* gl;
-    const float* clearColor;  // red, green, blue, alpha
+    FramePainter* painter;  // clears, draws and shows each frame
     const EndingWatch* ending;
     SettingsKeeper* settings;  // told after each frame; writes when due
 };

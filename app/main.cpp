@@ -4,20 +4,23 @@
 // and GLFW are left to the end of the process.
 #include <GLFW/glfw3.h>
 #include <imgui.h>
+#include <backends/imgui_impl_opengl3.h>
 
 #include <chrono>
+#include <memory>
 
 #include "app/command_line.h"
 #include "app/console_streams.h"
 #include "app/content_scale.h"
 #include "app/fatal_error.h"
 #include "app/frame_loop.h"
-#include "app/framebuffer_access.h"
-#include "app/gl_loader.h"
+#include "gui/drawing/framebuffer_access.h"
+#include "gui/drawing/gl_loader.h"
 #include "app/program_ending.h"
 #include "app/remembered_start.h"
 #include "app/settings_keeper.h"
-#include "app/software_gl.h"
+#include "gui/drawing/software_gl.h"
+#include "gui/drawing/window_present.h"
 #include "app/start_up.h"
 #include "app/window_events.h"
 #include "app/window_icon.h"
@@ -103,8 +106,12 @@ int main(int argc, char** argv) {
     if (!gui.Init(window, kGlslVersion)) failStartup("unable to initialise the GUI backends");
 
     useFramebufferAccess(framebufferAccessFor(gl, kClearColor));
+    const std::unique_ptr<Presenter> presenter =
+        windowPresenter(window, reinterpret_cast<const char*>(gl.getString(GL_RENDERER)));
+    FramePainter painter(gl, kClearColor, ImGui_ImplOpenGL3_RenderDrawData, presenter.get());
+    gui.usePainter(&painter);
     ending.watch(window, [&link] { link.close(); });
-    runFrameLoop({window, &events, &gui, &state, &gl, kClearColor, &ending, &remembered});
+    runFrameLoop({window, &events, &gui, &state, &gl, &painter, &ending, &remembered});
 
     // As after a window close, whatever ended the loop: the settings written, the port
     // freed, no line.

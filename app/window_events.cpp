@@ -12,7 +12,10 @@ WindowEventWatch::WindowEventWatch(GLFWwindow* window)
     glfwSetCursorEnterCallback(window, [](GLFWwindow* w, int) { note(w); });
     glfwSetScrollCallback(window, [](GLFWwindow* w, double, double) { note(w); });
     glfwSetWindowFocusCallback(window, [](GLFWwindow* w, int) { note(w); });
-    glfwSetWindowRefreshCallback(window, [](GLFWwindow* w) { note(w); });
+    glfwSetWindowRefreshCallback(window, [](GLFWwindow* w) {
+        of(w).exposed_ = true;
+        note(w);
+    });
     glfwSetWindowSizeCallback(window, [](GLFWwindow* w, int, int) { note(w); });
     glfwSetFramebufferSizeCallback(window, [](GLFWwindow* w, int, int) { note(w); });
     glfwSetDropCallback(window, [](GLFWwindow* w, int count, const char** paths) {
@@ -30,6 +33,12 @@ bool WindowEventWatch::takeSeen() {
     const bool seen = seen_;
     seen_ = false;
     return seen;
+}
+
+bool WindowEventWatch::takeExposed() {
+    const bool exposed = exposed_;
+    exposed_ = false;
+    return exposed;
 }
 
 WindowEventWatch& WindowEventWatch::of(GLFWwindow* window) {

@@ -20,6 +20,8 @@ public:
     bool iconified() const { return iconified_; }
     // Whether an event came since the last call.
     bool takeSeen();
+    // Whether the system asked for the window's pixels again (an expose) since the last call.
+    bool takeExposed();
     // Files dropped on the window are handed to this, as the paths GLFW gives (UTF-8).
     void onDrop(std::function<void(std::vector<std::string>)> dropped) { dropped_ = std::move(dropped); }
 
@@ -29,5 +31,6 @@ private:
 
     bool seen_ = true;  // the first frame is always due
     bool iconified_ = false;
+    bool exposed_ = false;
     std::function<void(std::vector<std::string>)> dropped_;
 };

@@ -10,8 +10,9 @@ How each figure is taken, from outside the program:
 - CPU: utime + stime of /proc/<pid>/stat (every thread) over the interval, in cores.
 - Wake-ups: the voluntary and involuntary context switches of every thread, summed
   from /proc/<pid>/task/*/status over the interval, a second.
-- Frames drawn: DAMAGE events on the program's window. A buffer swap puts the whole
-  image into the window, so each event that begins at the window's top row is a frame.
+- Frames drawn: DAMAGE events on the program's window. A frame puts its image (the whole,
+  or on software GL only the rows that changed) into the window at once, so the events of
+  one frame come within a few milliseconds of each other: each burst is a frame.
 - Paced sending: numbered lines written every millisecond without blocking; what the
   pty does not take stays due. The device is held back while bytes stay due: the
   longest time a byte stayed due, and the time that any did.
@@ -203,6 +204,11 @@ class Interval:
 
 # -- what the window shows ------------------------------------------------------------
 
+# The damage reports of one frame come within this of each other; frames are at least a
+# display refresh apart.
+FRAME_BURST_MS = 3
+
+
 class FrameCounter:
     """Frames the program puts into its window, counted from the X server's damage reports."""
 
@@ -213,6 +219,7 @@ class FrameCounter:
         window.damage_create(damage.DamageReportRawRectangles)
         self._connection.sync()
         self.frames = 0
+        self._last_report = None  # server time (ms) of the newest damage report
         self._stopped = False
         self._thread = threading.Thread(target=self._count, daemon=True)
         self._thread.start()
@@ -221,9 +228,12 @@ class FrameCounter:
         while not self._stopped:
             select.select([self._connection.fileno()], [], [], 0.1)
             while self._connection.pending_events():
-                area = getattr(self._connection.next_event(), "area", None)
-                if area is not None and area.y == 0:
+                event = self._connection.next_event()
+                if getattr(event, "area", None) is None:
+                    continue
+                if self._last_report is None or (event.timestamp - self._last_report) % 2 ** 32 > FRAME_BURST_MS:
                     self.frames += 1
+                self._last_report = event.timestamp
 
     def close(self):
         self._stopped = True

@@ -36,7 +36,8 @@ MEASURE_SECONDS = 10.0
 SETTLE_SECONDS = 2.0
 SPORADIC_PERIOD = 0.2
 PACED_RATE = 200_000
-CASES = ("idle", "sporadic", "paced", "backlog")
+SLOW_PACED_RATE = 20_000
+CASES = ("idle", "sporadic", "paced20k", "paced", "backlog")
 BACKLOG_LINES = 1_000_000  # stored before a trickle, for a scrollback's cost
 
 CUTECOM_SESSION = """[CuteCom]
@@ -175,9 +176,12 @@ class Bench:
             time.sleep(max(0.0, start + lines * SPORADIC_PERIOD - time.monotonic()))
         return {"CPU, cores": sporadic.figures()["CPU, cores"]}
 
-    def _paced(self, pid, adapter, device, port):
+    def _paced20k(self, pid, adapter, device, port):
+        return self._paced(pid, adapter, device, port, SLOW_PACED_RATE)
+
+    def _paced(self, pid, adapter, device, port, rate=PACED_RATE):
         with Interval(pid) as paced:
-            sending = device.send(PACED_RATE, MEASURE_SECONDS)
+            sending = device.send(rate, MEASURE_SECONDS)
         wait_until_drained(port, timeout=5.0)
         return {"CPU, cores": paced.figures()["CPU, cores"], "held back, s": sending["held back, s"],
                 "peak memory, MiB": peak_memory_mib(pid)}
@@ -208,7 +212,7 @@ def report(results):
 def main():
     parser = argparse.ArgumentParser(description="The real program beside a peer.")
     parser.add_argument("--runs", type=int, default=3)
-    parser.add_argument("--cases", default=",".join(CASES[:3]))
+    parser.add_argument("--cases", default="idle,sporadic,paced")
     parser.add_argument("--contestants", default="monitor,cutecom")
     parser.add_argument("--monitor-args", default="")
     parser.add_argument("--monitor2", help="a second program (default: the first)")

@@ -3,7 +3,7 @@
 # port (a socat pty posing as a USB adapter in a private mount namespace): CPU and memory
 # while the port is silent, a line every 200 ms, and 200,000 B/s. Builds the Release binary
 # or takes the one given; needs root (with sudo otherwise) for the namespace.
-#   scripts/peer-bench.sh [--runs N] [--cases idle,sporadic,paced,backlog]
+#   scripts/peer-bench.sh [--runs N] [--cases idle,sporadic,paced20k,paced,backlog]
 #                         [--contestants monitor,monitor2,cutecom] [--monitor-args ARGS]
 #                         [--monitor2 PROGRAM] [--monitor2-args ARGS] [--first-paint] [program]
 # --first-paint times each one from exec to its first paint instead (bench/first_paint_bench.py).
@@ -12,7 +12,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 options=() program=
 while [ $# -gt 0 ]; do
   case $1 in
-    --runs|--cases|--contestants|--monitor-args|--monitor2-args) options+=("$1" "$2"); shift 2 ;;
+    --runs|--cases|--contestants) options+=("$1" "$2"); shift 2 ;;
+    # Joined, so that arguments of the monitor's own (--full-history) pass Python's parser.
+    --monitor-args|--monitor2-args) options+=("$1=$2"); shift 2 ;;
     --monitor2) options+=("$1" "$(realpath "$2")"); shift 2 ;;
     --first-paint) bench=first_paint_bench.py; shift ;;
     *) program=$(realpath "$1"); shift ;;

@@ -13,14 +13,14 @@ cmake --build "$build"
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
 
 # The tests of the two threads (the link's reader and the window's) again under
-# ThreadSanitizer, built with clang.
+# ThreadSanitizer, built with clang; not the painted frames, which run in Mesa's threads.
 tsan="$root/build/tsan"
 cmake -S "$root" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
   -DSERIAL_MONITOR_TSAN=ON -DSERIAL_MONITOR_TESTS=ON
 cmake --build "$tsan" --target serial_fake_test serial_send_test serial_pty_test serial_discovery_test gui_logic_test \
   gui_window_test frame_pacing_test network_link_driver
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
-  ctest --test-dir "$tsan" --output-on-failure -j "$(nproc)" -R '^(serial|gui)\.|^app\.FramePacing' -E 'modem_lines_shim'
+  ctest --test-dir "$tsan" --output-on-failure -j "$(nproc)" -R '^(serial|gui)\.|^app\.FramePacing' -E 'modem_lines_shim|painted_frames'
 
 # The fuzz targets, each for a bounded time.
 "$root/scripts/fuzz.sh" "${FUZZ_SECONDS:-60}"

@@ -9,7 +9,7 @@
 #include <GLFW/glfw3.h>
 
 #include "gui/host/key_chords.h"
-#include "gui/host/quad_alignment.h"
+#include "gui/drawing/quad_alignment.h"
 #include "gui/widgets/layout_scale.h"
 
 bool UseImGUI::Init(GLFWwindow* window, const char* glslVersion) {
@@ -89,6 +89,8 @@ void UseImGUI::Render() {
     ImGui::Render();
     ImDrawData* frame = ImGui::GetDrawData();
     alignRectangles(*frame);
+    // The font atlas is the one texture whose pixels change.
+    if (painter_ != nullptr) return painter_->paint(*frame, fontBuilds());
     ImGui_ImplOpenGL3_RenderDrawData(frame);
 }
 

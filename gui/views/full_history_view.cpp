@@ -322,7 +322,11 @@ void drawTextView(FullHistory& view, const Frame& frame, ViewMove move) {
     moveByKeys(view.position, rows, move, frame.rowsInSight);
     takeWheel(view.position, rows, frame.rowsInSight);
     takeMouse(view, frame, topRow(view.position, rows, frame.rowsInSight));
+    // Clipped to their own area, apart from the scrollbar: the drawing then sees the rows
+    // alone move as new lines come, and moves their pixels instead of drawing them again.
+    ImGui::PushClipRect(frame.area.Min, frame.area.Max, true);
     drawTextRows(view, frame, topRow(view.position, rows, frame.rowsInSight));
+    ImGui::PopClipRect();
     drawScrollbar(view.position, rows, scrollbarBeside(frame.area), frame.rowsInSight);
     drawNewLinesButton(view.position, frame.area);
 }
@@ -344,7 +348,9 @@ void drawHexView(FullHistory& view, const Frame& frame, ViewMove move) {
     if (view.hexRows.endEntry() > before) noteArrived(view.hexPosition, view.hexRows.endEntry() - before);
     moveByKeys(view.hexPosition, view.hexRows, move, frame.rowsInSight);
     takeWheel(view.hexPosition, view.hexRows, frame.rowsInSight);
+    ImGui::PushClipRect(frame.area.Min, frame.area.Max, true);
     drawHexRows(view, frame, topRow(view.hexPosition, view.hexRows, frame.rowsInSight));
+    ImGui::PopClipRect();
     drawScrollbar(view.hexPosition, view.hexRows, scrollbarBeside(frame.area), frame.rowsInSight);
 }
 

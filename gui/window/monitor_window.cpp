@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "gui/host/background_fill.h"
+#include "gui/drawing/background_fill.h"
 #include "gui/window/capture_controls.h"
 #include "gui/window/connection_controls.h"
 #include "gui/window/context_menus.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "fake_link.h"
-#include "gui/host/background_fill.h"
+#include "gui/drawing/background_fill.h"
 #include "gui/views/plot_panel.h"
 #include "headless_gui.h"
 

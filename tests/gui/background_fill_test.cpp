@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "gui/host/background_fill.h"
+#include "gui/drawing/background_fill.h"
 
 namespace {
 

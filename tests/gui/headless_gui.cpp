@@ -76,6 +76,7 @@ void HeadlessGui::frame() {
     drawMonitorWindow(state_);
     ImGui::Render();
     recording = nullptr;
+    if (afterFrame_) afterFrame_();
 }
 
 void HeadlessGui::frames(int count) {

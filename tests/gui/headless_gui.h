@@ -6,6 +6,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -24,8 +25,9 @@ public:
     // window's content scale.
     void useScale(float scale);
 
-    // NewFrame, the monitor window, Render.
+    // NewFrame, the monitor window, Render, then what afterEachFrame was given.
     void frame();
+    void afterEachFrame(std::function<void()> then) { afterFrame_ = std::move(then); }
     void frames(int count);
 
     // The ID of a widget of the monitor window, or of an entry of the open combo
@@ -82,4 +84,5 @@ private:
 
     MonitorState& state_;
     std::map<ImGuiID, ImRect> items_;
+    std::function<void()> afterFrame_;
 };

@@ -7,7 +7,7 @@
 #include <array>
 #include <vector>
 
-#include "gui/host/quad_alignment.h"
+#include "gui/drawing/quad_alignment.h"
 
 namespace {
 

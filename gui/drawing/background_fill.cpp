@@ -1,4 +1,7 @@
-#include "gui/host/background_fill.h"
+#include "gui/drawing/background_fill.h"
+
+#include "gui/drawing/frame_damage.h"
+#include "gui/drawing/pixel_box.h"
 
 #include <imgui_internal.h>
 
@@ -121,6 +124,33 @@ void useFramebufferAccess(const FramebufferAccess* access) {
 }
 
 bool backgroundsFilled() { return backgrounds.access != nullptr && backgrounds.known; }
+
+bool backgroundsSettled() { return !readingBack(); }
+
+bool fillsUniformly(ImDrawCallback callback, const PixelBox& box) {
+    if (callback != fillBoth || box.empty()) return false;
+    for (const Area* area : {&backgrounds.historyArea, &backgrounds.plotArea}) {
+        const PixelRect rect = pixelRectOf(*area);
+        const PixelBox panel{rect.x, rect.y, rect.width, rect.height};
+        if (intersection(panel, box) == box) return true;
+    }
+    return false;
+}
+
+uint64_t backgroundsStamp() {
+    uint64_t stamp = backgroundsFilled();
+    const auto add = [&stamp](float value) { stamp = mixHash(stamp, static_cast<uint64_t>(std::lround(value * 64)) ); };
+    for (const Area* area : {&backgrounds.windowArea, &backgrounds.historyArea, &backgrounds.plotArea}) {
+        add(area->from.x);
+        add(area->from.y);
+        add(area->to.x);
+        add(area->to.y);
+    }
+    for (int channel = 0; channel < 3; ++channel) {
+        stamp = mixHash(stamp, backgrounds.window[channel] | backgrounds.history[channel] << 8 | backgrounds.clear[channel] << 16);
+    }
+    return stamp;
+}
 
 void noteWindowBackground(ImVec2 from, ImVec2 to) {
     backgrounds.windowArea = {from, to};

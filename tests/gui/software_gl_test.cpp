@@ -1,4 +1,4 @@
-#include "app/software_gl.h"
+#include "gui/drawing/software_gl.h"
 
 #include <gtest/gtest.h>
 

@@ -1,15 +1,19 @@
-#include "app/framebuffer_access.h"
+#include "gui/drawing/framebuffer_access.h"
 
 namespace {
 
 const GlFunctions* functions = nullptr;
 FramebufferAccess access;
+const PixelBox* fillLimit = nullptr;
 
 // A clear obeys the scissor box, which the renderer keeps enabled. A box as large as the
 // framebuffer makes it a plain clear; Mesa draws any smaller one as an opaque quad, which
 // still costs less than blending the layers.
 void fillRect(int x, int y, int width, int height, const unsigned char rgb[3]) {
-    functions->scissor(x, y, width, height);
+    PixelBox box{x, y, width, height};
+    if (fillLimit != nullptr) box = intersection(box, *fillLimit);
+    if (box.empty()) return;
+    functions->scissor(box.x, box.y, box.width, box.height);
     functions->clearColor(rgb[0] / 255.0f, rgb[1] / 255.0f, rgb[2] / 255.0f, 1.0f);
     functions->clear(GL_COLOR_BUFFER_BIT);
 }
@@ -32,3 +36,5 @@ const FramebufferAccess* framebufferAccessFor(const GlFunctions& gl, const float
     access.read = readPixel;
     return &access;
 }
+
+void limitFills(const PixelBox* box) { fillLimit = box; }

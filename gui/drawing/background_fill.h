@@ -9,6 +9,8 @@
 
 #include <imgui.h>
 
+#include <cstdint>
+
 // The framebuffer calls the fills need; coordinates are framebuffer pixels with the
 // origin at the bottom left, as OpenGL counts them.
 struct FramebufferAccess {
@@ -23,6 +25,16 @@ void useFramebufferAccess(const FramebufferAccess* access);
 // Whether this frame paints the backgrounds as fills (the window code then draws them
 // transparent); otherwise it reads them back from what the layers drew.
 bool backgroundsFilled();
+
+// Whether later frames paint the backgrounds as this one does: false while frames still
+// read them back, which needs the whole frame drawn.
+bool backgroundsSettled();
+// Whether callback is the fills' and paints every pixel of box (framebuffer pixels) in one
+// colour: inside the history panel or the plot.
+struct PixelBox;
+bool fillsUniformly(ImDrawCallback callback, const PixelBox& box);
+// A hash of what the fills paint (their areas and colours), for the frame's damage.
+uint64_t backgroundsStamp();
 
 // Called inside the monitor window right after it began, and inside the history panel
 // once both of its layers are drawn: the area each background covers.

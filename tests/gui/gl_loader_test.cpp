@@ -1,4 +1,4 @@
-#include "app/gl_loader.h"
+#include "gui/drawing/gl_loader.h"
 
 #include <cstring>
 #include <string>

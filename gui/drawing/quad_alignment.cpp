@@ -1,4 +1,4 @@
-#include "gui/host/quad_alignment.h"
+#include "gui/drawing/quad_alignment.h"
 
 namespace {
 

@@ -1,9 +1,0 @@
-// Fills and read-backs of the framebuffer on the entry's own GL functions, for the
-// monitor window's painted backgrounds.
-#pragma once
-
-#include "app/gl_loader.h"
-#include "gui/host/background_fill.h"
-
-// Null when the context lacks the calls; gl must outlive every frame.
-const FramebufferAccess* framebufferAccessFor(const GlFunctions& gl, const float clearColor[4]);

@@ -1,0 +1,144 @@
+#include "gui/drawing/window_present.h"
+
+#include <GLFW/glfw3.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+#include <cstring>
+#include <vector>
+
+#include "gui/drawing/kept_frame.h"
+
+// GLFW's native access, declared as glfw3native.h declares it: that header would want the
+// headers of XRandR and more, which nothing else here needs.
+extern "C" {
+Display* glfwGetX11Display(void);
+Window glfwGetX11Window(GLFWwindow* window);
+}
+
+namespace {
+
+bool attachFailed = false;
+
+int noteAttachError(Display*, XErrorEvent*) {
+    attachFailed = true;
+    return 0;
+}
+
+// Puts boxes of the kept framebuffer into the window from an image in memory it shares
+// with the X server. Each put is waited for before the image is written again.
+class SharedImagePresenter : public Presenter {
+public:
+    explicit SharedImagePresenter(GLFWwindow* window)
+        : glfwWindow_(window), display_(glfwGetX11Display()), window_(glfwGetX11Window(window)) {}
+    ~SharedImagePresenter() override { release(); }
+
+    // False when the window's pixels are not 32-bit BGRX or the server shares no memory
+    // with this process (a remote display).
+    bool make(int width, int height);
+
+    bool showBoxes(const KeptFrame& kept, const std::vector<PixelBox>& boxes) override;
+    // Frames drawn whole go to the back buffer and are swapped in, as everywhere.
+    void showWhole() override { glfwSwapBuffers(glfwWindow_); }
+
+private:
+    void release();
+    void copyIn(const KeptFrame& kept, const PixelBox& box, int top);
+
+    GLFWwindow* glfwWindow_;
+    Display* display_;
+    Window window_;
+    GC gc_ = nullptr;
+    XShmSegmentInfo segment_{};
+    XImage* image_ = nullptr;
+    std::vector<unsigned char> rows_;
+    bool broken_ = false;
+};
+
+bool SharedImagePresenter::make(int width, int height) {
+    XWindowAttributes attributes{};
+    if (!XShmQueryExtension(display_) || !XGetWindowAttributes(display_, window_, &attributes)) return false;
+    const Visual* visual = attributes.visual;
+    if ((attributes.depth != 24 && attributes.depth != 32) || visual->red_mask != 0xff0000 ||
+        visual->green_mask != 0xff00 || visual->blue_mask != 0xff || ImageByteOrder(display_) != LSBFirst) {
+        return false;
+    }
+    image_ = XShmCreateImage(display_, attributes.visual, attributes.depth, ZPixmap, nullptr, &segment_, width, height);
+    if (image_ == nullptr || image_->bits_per_pixel != 32) return false;
+    segment_.shmid = shmget(IPC_PRIVATE, static_cast<size_t>(image_->bytes_per_line) * height, IPC_CREAT | 0600);
+    if (segment_.shmid < 0) return false;
+    segment_.shmaddr = image_->data = static_cast<char*>(shmat(segment_.shmid, nullptr, 0));
+    segment_.readOnly = False;
+    // Removed now, it goes once both sides let go of it, however the program ends.
+    shmctl(segment_.shmid, IPC_RMID, nullptr);
+    if (segment_.shmaddr == reinterpret_cast<char*>(-1)) return false;
+    attachFailed = false;
+    XSync(display_, False);
+    int (*previous)(Display*, XErrorEvent*) = XSetErrorHandler(noteAttachError);
+    XShmAttach(display_, &segment_);
+    XSync(display_, False);
+    XSetErrorHandler(previous);
+    if (attachFailed) return false;
+    gc_ = XCreateGC(display_, window_, 0, nullptr);
+    return true;
+}
+
+void SharedImagePresenter::release() {
+    if (gc_ != nullptr) {
+        XShmDetach(display_, &segment_);
+        XFreeGC(display_, gc_);
+        XSync(display_, False);
+    }
+    if (segment_.shmaddr != nullptr && segment_.shmaddr != reinterpret_cast<char*>(-1)) shmdt(segment_.shmaddr);
+    if (image_ != nullptr) {
+        image_->data = nullptr;
+        XDestroyImage(image_);
+    }
+    gc_ = nullptr;
+    image_ = nullptr;
+    segment_ = XShmSegmentInfo{};
+}
+
+// OpenGL gives the rows bottom first; the image holds them top first.
+void SharedImagePresenter::copyIn(const KeptFrame& kept, const PixelBox& box, int top) {
+    const size_t rowBytes = static_cast<size_t>(box.width) * 4;
+    rows_.resize(rowBytes * box.height);
+    kept.readBgra(box, rows_.data());
+    for (int row = 0; row < box.height; ++row) {
+        char* to = image_->data + static_cast<size_t>(top + row) * image_->bytes_per_line + static_cast<size_t>(box.x) * 4;
+        std::memcpy(to, rows_.data() + rowBytes * (box.height - 1 - row), rowBytes);
+    }
+}
+
+bool SharedImagePresenter::showBoxes(const KeptFrame& kept, const std::vector<PixelBox>& boxes) {
+    if (broken_) return false;
+    // A new content scale gives the window a new size.
+    if (kept.width() != image_->width || kept.height() != image_->height) {
+        release();
+        broken_ = !make(kept.width(), kept.height());
+        if (broken_) return false;
+    }
+    for (const PixelBox& box : boxes) {
+        const int top = kept.height() - box.y - box.height;
+        copyIn(kept, box, top);
+        XShmPutImage(display_, window_, gc_, image_, box.x, top, box.x, top, box.width, box.height, False);
+    }
+    XSync(display_, False);
+    return true;
+}
+
+}  // namespace
+
+std::unique_ptr<Presenter> windowPresenter(GLFWwindow* window, const char* renderer) {
+    Display* display = glfwGetX11Display();
+    if (!isSoftwareRenderer(renderer) || display == nullptr) return swapPresenter(window);
+    int width = 0;
+    int height = 0;
+    glfwGetFramebufferSize(window, &width, &height);
+    auto shared = std::make_unique<SharedImagePresenter>(window);
+    if (width > 0 && height > 0 && shared->make(width, height)) return shared;
+    return swapPresenter(window);
+}
