@@ -21,11 +21,24 @@ Window glfwGetX11Window(GLFWwindow* window);
 
 namespace {
 
-bool attachFailed = false;
+bool requestFailed = false;
 
-int noteAttachError(Display*, XErrorEvent*) {
-    attachFailed = true;
+// Xlib's own handler ends the program: a refused attach or put falls back to the swap instead.
+int noteRequestError(Display*, XErrorEvent*) {
+    requestFailed = true;
     return 0;
+}
+
+// Runs requests, waits for the server's answers and tells whether it refused any.
+template <typename Requests>
+bool serverTook(Display* display, Requests requests) {
+    XSync(display, False);
+    requestFailed = false;
+    int (*previous)(Display*, XErrorEvent*) = XSetErrorHandler(noteRequestError);
+    requests();
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    return !requestFailed;
 }
 
 // Puts boxes of the kept framebuffer into the window from an image in memory it shares
@@ -75,13 +88,7 @@ bool SharedImagePresenter::make(int width, int height) {
     // Removed now, it goes once both sides let go of it, however the program ends.
     shmctl(segment_.shmid, IPC_RMID, nullptr);
     if (segment_.shmaddr == reinterpret_cast<char*>(-1)) return false;
-    attachFailed = false;
-    XSync(display_, False);
-    int (*previous)(Display*, XErrorEvent*) = XSetErrorHandler(noteAttachError);
-    XShmAttach(display_, &segment_);
-    XSync(display_, False);
-    XSetErrorHandler(previous);
-    if (attachFailed) return false;
+    if (!serverTook(display_, [this] { XShmAttach(display_, &segment_); })) return false;
     gc_ = XCreateGC(display_, window_, 0, nullptr);
     return true;
 }
@@ -121,13 +128,15 @@ bool SharedImagePresenter::showBoxes(const KeptFrame& kept, const std::vector<Pi
         broken_ = !make(kept.width(), kept.height());
         if (broken_) return false;
     }
-    for (const PixelBox& box : boxes) {
-        const int top = kept.height() - box.y - box.height;
-        copyIn(kept, box, top);
-        XShmPutImage(display_, window_, gc_, image_, box.x, top, box.x, top, box.width, box.height, False);
-    }
-    XSync(display_, False);
-    return true;
+    const bool shown = serverTook(display_, [&] {
+        for (const PixelBox& box : boxes) {
+            const int top = kept.height() - box.y - box.height;
+            copyIn(kept, box, top);
+            XShmPutImage(display_, window_, gc_, image_, box.x, top, box.x, top, box.width, box.height, False);
+        }
+    });
+    broken_ = !shown;
+    return shown;
 }
 
 }  // namespace

@@ -66,6 +66,7 @@ class SendingTest(AdapterTestCase):
         return [line for line in lines if re.fullmatch(rb"useSerial:: \d+ bytes not sent", line)]
 
     def test_a_paste_to_a_device_that_never_reads_leaves_the_window_and_disconnect_free(self):
+        self.adapter.relay_bytewise()
         self.start()
         self.paste_to_a_deaf_device()
         session = self.session
@@ -80,6 +81,7 @@ class SendingTest(AdapterTestCase):
         self.assertEqual(session.close(), 0)
 
     def test_sigterm_during_a_stalled_paste_ends_the_program_at_once(self):
+        self.adapter.relay_bytewise()
         self.start()
         self.paste_to_a_deaf_device()
         session = self.session

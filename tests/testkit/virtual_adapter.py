@@ -22,6 +22,7 @@ class VirtualAdapter:
         self.port_link = os.path.join(work_dir, name + "-port")
         self._socat = None
         self._device = None
+        self._relay_block = []
 
     def __enter__(self):
         try:
@@ -41,7 +42,7 @@ class VirtualAdapter:
             if os.path.lexists(link):
                 os.unlink(link)  # left behind by the socat that was killed
         self._socat = start_child(
-            ["socat", "-d", "-d",
+            ["socat", "-d", "-d", *self._relay_block,
              f"pty,raw,echo=0,link={self._device_link}", f"pty,raw,echo=0,link={self.port_link}"],
             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         deadline = time.monotonic() + WAIT_SECONDS
@@ -61,6 +62,15 @@ class VirtualAdapter:
     def device_fd(self):
         """The device end: raw and non-blocking."""
         return self._device
+
+    def relay_bytewise(self):
+        """Plugs the adapter in again relaying one byte at a time, for a device that stops
+        reading: socat relays both ways in one loop, and a write of a block toward a pty
+        with less room than the block blocks it, and with it what the device sends. One
+        byte always fits where the pty reports room."""
+        self.unplug()
+        self._relay_block = ["-b", "1"]
+        self.plug()
 
     def unplug(self):
         if self._device is not None:
