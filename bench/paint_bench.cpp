@@ -23,8 +23,8 @@
 #include "gui/widgets/layout_scale.h"
 #include "gui/window/monitor_state.h"
 #include "gui/window/monitor_window.h"
-#include "serial/serial_platform_fake.h"
-#include "serial/use_serial.h"
+#include "serial/fake/serial_platform_fake.h"
+#include "serial/link/use_serial.h"
 
 namespace {
 
