@@ -18,6 +18,13 @@ struct GlFunctions {
                        void* pixels) = nullptr;
 };
 
+// One entry point of the current context through lookup; false when it has none.
+template <typename Function>
+bool resolveGl(GlProcLookup lookup, const char* name, Function& function) {
+    function = reinterpret_cast<Function>(lookup(name));
+    return function != nullptr;
+}
+
 // Resolves the entry points of the current context through lookup. False when one of
 // the first four is missing or when the context gives no version text (no usable
 // context is current); the others may be missing.

@@ -14,6 +14,7 @@
 #include "app/frame_loop.h"
 #include "app/framebuffer_access.h"
 #include "app/gl_loader.h"
+#include "app/line_strips.h"
 #include "app/program_ending.h"
 #include "app/remembered_start.h"
 #include "app/settings_keeper.h"
@@ -99,6 +100,7 @@ int main(int argc, char** argv) {
     if (!gui.Init(window, kGlslVersion)) failStartup("unable to initialise the GUI backends");
 
     useFramebufferAccess(framebufferAccessFor(gl, kClearColor));
+    useLineAccess(lineStripAccess(glfwGetProcAddress));
     ending.watch(window, [&link] { link.close(); });
     runFrameLoop({window, &events, &gui, &state, &gl, kClearColor, &ending, &remembered});
 
