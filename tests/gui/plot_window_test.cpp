@@ -193,7 +193,7 @@ TEST_F(PlotWindow, ASeventeenthLabelIsOneConsoleLineWithItsControlBytesBlankAndS
 std::vector<GlLines> drawnLines;
 void recordLines(const GlLines& lines) { drawnLines.push_back(lines); }
 
-TEST_F(PlotWindow, WithTheGlsLinesEachSeriesIsOneStripInItsColourInsideThePlot) {
+TEST_F(PlotWindow, WhereTheGlDrawsLinesEachSeriesIsOneStripInItsColourInsideThePlot) {
     const LineAccess access{recordLines};
     useLineAccess(&access);
     drawnLines.clear();
