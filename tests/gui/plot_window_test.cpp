@@ -196,6 +196,9 @@ void recordLines(const GlLines& lines) { drawnLines.push_back(lines); }
 TEST_F(PlotWindow, WhereTheGlDrawsLinesEachSeriesIsOneStripInItsColourInsideThePlot) {
     const LineAccess access{recordLines};
     useLineAccess(&access);
+    struct Unused {
+        ~Unused() { useLineAccess(nullptr); }
+    } unusedAtTheEnd;
     drawnLines.clear();
     choose("Plot");
     receive(labelledLines(0, 300), 10);
@@ -208,7 +211,6 @@ TEST_F(PlotWindow, WhereTheGlDrawsLinesEachSeriesIsOneStripInItsColourInsideTheP
     ImGui::GetDrawData()->DisplaySize = ImGui::GetIO().DisplaySize;
     ImGui::GetDrawData()->FramebufferScale = ImVec2(1, 1);
     ours->UserCallback(&list, &*ours);
-    useLineAccess(nullptr);
     ASSERT_EQ(drawnLines.size(), 1u);
     const GlLines& lines = drawnLines[0];
     ASSERT_EQ(lines.strips.size(), 2u);
