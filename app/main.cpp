@@ -16,6 +16,7 @@
 #include "app/frame_loop.h"
 #include "gui/drawing/framebuffer_access.h"
 #include "gui/drawing/gl_loader.h"
+#include "gui/drawing/line_strips.h"
 #include "app/program_ending.h"
 #include "app/remembered_start.h"
 #include "app/settings_keeper.h"
@@ -110,6 +111,7 @@ int main(int argc, char** argv) {
         windowPresenter(window, reinterpret_cast<const char*>(gl.getString(GL_RENDERER)));
     FramePainter painter(gl, kClearColor, ImGui_ImplOpenGL3_RenderDrawData, presenter.get());
     gui.usePainter(&painter);
+    useLineAccess(lineStripAccess(glfwGetProcAddress));
     ending.watch(window, [&link] { link.close(); });
     runFrameLoop({window, &events, &gui, &state, &gl, &painter, &ending, &remembered});
 

@@ -27,6 +27,27 @@ void addColumn(const SampleRing& ring, uint64_t from, uint64_t to, double centre
     addSample(ring, to - 1, axis, out);
 }
 
+// lowerBound for an x at or past the sample from: a gallop forward from it, a few steps
+// where from is close, as each column's end is from the one before.
+uint64_t lowerBoundFrom(const SampleRing& ring, uint64_t from, double x, XAxis axis) {
+    uint64_t low = from;  // the samples before low lie before x
+    uint64_t high = ring.end();
+    for (uint64_t step = 1; low < high; step *= 2) {
+        const uint64_t probe = low + step - 1;
+        if (probe >= ring.end()) break;
+        if (sampleX(ring, probe, axis) >= x) {
+            high = probe;
+            break;
+        }
+        low = probe + 1;
+    }
+    while (low < high) {
+        const uint64_t middle = low + (high - low) / 2;
+        if (sampleX(ring, middle, axis) < x) low = middle + 1; else high = middle;
+    }
+    return low;
+}
+
 }  // namespace
 
 double sampleX(const SampleRing& ring, uint64_t index, XAxis axis) {
@@ -49,7 +70,7 @@ void decimate(const SampleRing& ring, XAxis axis, XRange range, int columns, std
     if (from > ring.first()) addSample(ring, from - 1, axis, out);
     for (int column = 0; column < columns; ++column) {
         const double columnEnd = column + 1 == columns ? range.to : range.from + width * (column + 1);
-        const uint64_t to = lowerBound(ring, columnEnd, axis);
+        const uint64_t to = lowerBoundFrom(ring, from, columnEnd, axis);
         if (to - from > kRawColumnSamples) {
             addColumn(ring, from, to, range.from + width * (column + 0.5), axis, out);
         } else {

@@ -7,6 +7,14 @@ namespace plot {
 
 namespace {
 
+// A value that grows with a direction's angle over (-pi, pi], as atan2 does, without
+// its cost: in (-2, 2], by how far the direction turns from the x axis in |x| + |y|.
+float pseudoAngle(float x, float y) {
+    const float turn = y / (std::fabs(x) + std::fabs(y));
+    if (x >= 0) return turn;
+    return y >= 0 ? 2 - turn : -2 - turn;
+}
+
 // The directions from an anchor that pass within the tolerance of every point since it.
 struct Sleeve {
     ScreenPoint anchor;
@@ -17,13 +25,14 @@ struct Sleeve {
     bool take(ScreenPoint point, float tolerance) {
         const float dx = point.x - anchor.x;
         const float dy = point.y - anchor.y;
-        const float distance = std::hypot(dx, dy);
-        if (distance <= tolerance) return true;
-        const float angle = std::atan2(dy, dx);
+        const float squared = dx * dx + dy * dy;
+        if (squared <= tolerance * tolerance) return true;
+        const float angle = pseudoAngle(dx, dy);
         if (angle < low || angle > high) return false;
-        const float half = std::asin(tolerance / distance);
-        low = std::max(low, angle - half);
-        high = std::min(high, angle + half);
+        // The two tangents from the anchor to the circle of the tolerance about the point.
+        const float along = std::sqrt(squared - tolerance * tolerance);
+        low = std::max(low, pseudoAngle(dx * along + dy * tolerance, dy * along - dx * tolerance));
+        high = std::min(high, pseudoAngle(dx * along - dy * tolerance, dy * along + dx * tolerance));
         return true;
     }
 };

@@ -1,35 +1,25 @@
 #include "gui/drawing/gl_loader.h"
 
-namespace {
-
-template <typename Function>
-bool resolve(GlProcLookup lookup, const char* name, Function& function) {
-    function = reinterpret_cast<Function>(lookup(name));
-    return function != nullptr;
-}
-
-}  // namespace
-
 bool loadGlFunctions(GlProcLookup lookup, GlFunctions& gl) {
-    const bool resolved = resolve(lookup, "glViewport", gl.viewport) &&
-                          resolve(lookup, "glClearColor", gl.clearColor) &&
-                          resolve(lookup, "glClear", gl.clear) &&
-                          resolve(lookup, "glGetString", gl.getString);
+    const bool resolved = resolveGl(lookup, "glViewport", gl.viewport) &&
+                          resolveGl(lookup, "glClearColor", gl.clearColor) &&
+                          resolveGl(lookup, "glClear", gl.clear) &&
+                          resolveGl(lookup, "glGetString", gl.getString);
     if (!resolved) return false;
-    resolve(lookup, "glScissor", gl.scissor);
-    resolve(lookup, "glReadPixels", gl.readPixels);
-    resolve(lookup, "glEnable", gl.enable);
-    resolve(lookup, "glDisable", gl.disable);
-    resolve(lookup, "glGenFramebuffers", gl.genFramebuffers);
-    resolve(lookup, "glDeleteFramebuffers", gl.deleteFramebuffers);
-    resolve(lookup, "glBindFramebuffer", gl.bindFramebuffer);
-    resolve(lookup, "glCheckFramebufferStatus", gl.checkFramebufferStatus);
-    resolve(lookup, "glGenRenderbuffers", gl.genRenderbuffers);
-    resolve(lookup, "glDeleteRenderbuffers", gl.deleteRenderbuffers);
-    resolve(lookup, "glBindRenderbuffer", gl.bindRenderbuffer);
-    resolve(lookup, "glRenderbufferStorage", gl.renderbufferStorage);
-    resolve(lookup, "glFramebufferRenderbuffer", gl.framebufferRenderbuffer);
-    resolve(lookup, "glBlitFramebuffer", gl.blitFramebuffer);
+    resolveGl(lookup, "glScissor", gl.scissor);
+    resolveGl(lookup, "glReadPixels", gl.readPixels);
+    resolveGl(lookup, "glEnable", gl.enable);
+    resolveGl(lookup, "glDisable", gl.disable);
+    resolveGl(lookup, "glGenFramebuffers", gl.genFramebuffers);
+    resolveGl(lookup, "glDeleteFramebuffers", gl.deleteFramebuffers);
+    resolveGl(lookup, "glBindFramebuffer", gl.bindFramebuffer);
+    resolveGl(lookup, "glCheckFramebufferStatus", gl.checkFramebufferStatus);
+    resolveGl(lookup, "glGenRenderbuffers", gl.genRenderbuffers);
+    resolveGl(lookup, "glDeleteRenderbuffers", gl.deleteRenderbuffers);
+    resolveGl(lookup, "glBindRenderbuffer", gl.bindRenderbuffer);
+    resolveGl(lookup, "glRenderbufferStorage", gl.renderbufferStorage);
+    resolveGl(lookup, "glFramebufferRenderbuffer", gl.framebufferRenderbuffer);
+    resolveGl(lookup, "glBlitFramebuffer", gl.blitFramebuffer);
     const GLubyte* version = gl.getString(GL_VERSION);
     return version != nullptr && version[0] != '\0';
 }

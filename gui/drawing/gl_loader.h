@@ -34,6 +34,13 @@ struct GlFunctions {
                             GLint dstX1, GLint dstY1, GLbitfield mask, GLenum filter) = nullptr;
 };
 
+// One entry point of the current context through lookup; false when it has none.
+template <typename Function>
+bool resolveGl(GlProcLookup lookup, const char* name, Function& function) {
+    function = reinterpret_cast<Function>(lookup(name));
+    return function != nullptr;
+}
+
 // Whether every call the kept framebuffer needs was found.
 bool canKeepFrames(const GlFunctions& gl);
 

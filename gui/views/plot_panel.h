@@ -6,6 +6,7 @@
 #include <ostream>
 #include <vector>
 
+#include "gui/drawing/gl_lines.h"
 #include "history/history_store.h"
 #include "plot/decimate.h"
 #include "plot/plot_feed.h"
@@ -18,6 +19,7 @@ struct PlotPanel {
     plot::PlotView view;
     std::vector<plot::PlotPoint> points;  // a series decimated, kept for its storage
     std::vector<plot::ScreenPoint> screenPoints;  // the same on the screen
+    GlLines lines;  // the series' lines of the frame, where the GL draws them
 };
 
 // On, the plot starts from the store's newest lines; off, it keeps nothing.

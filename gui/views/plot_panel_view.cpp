@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "gui/drawing/gl_lines.h"
 #include "gui/widgets/layout_scale.h"
 #include "gui/widgets/item_observer.h"
 
@@ -123,6 +124,7 @@ void drawSeries(PlotPanel& panel, ImDrawList* draw, const Mapping& map) {
     const plot::PlotData& data = panel.feed.data;
     const int columns = std::max(1, static_cast<int>(map.to.x - map.from.x));
     std::vector<plot::ScreenPoint>& screen = panel.screenPoints;
+    beginGlLines(panel.lines);
     for (size_t index = 0; index < data.seriesCount(); ++index) {
         if (panel.view.hidden[index]) continue;
         plot::decimate(data.series(index).samples, panel.view.axis, map.x, columns, panel.points);
@@ -133,18 +135,9 @@ void drawSeries(PlotPanel& panel, ImDrawList* draw, const Mapping& map) {
         static_assert(sizeof(plot::ScreenPoint) == sizeof(ImVec2), "screen points are ImVec2's");
         const ImVec2* vertices = reinterpret_cast<const ImVec2*>(screen.data());
         if (screen.size() == 1) draw->AddCircleFilled(vertices[0], kLineThickness, plotSeriesColour(index));
-        draw->AddPolyline(vertices, static_cast<int>(screen.size()), plotSeriesColour(index), ImDrawFlags_None,
-                          kLineThickness);
+        addSharpPolyline(panel.lines, draw, vertices, static_cast<int>(screen.size()), plotSeriesColour(index));
     }
-}
-
-// Anti-aliased, a line has fringes as wide as itself, blended pixel by pixel on software
-// GL; the series' lines are drawn without.
-void drawSeriesSharp(PlotPanel& panel, ImDrawList* draw, const Mapping& map) {
-    const ImDrawListFlags flags = draw->Flags;
-    draw->Flags &= ~ImDrawListFlags_AntiAliasedLines;
-    drawSeries(panel, draw, map);
-    draw->Flags = flags;
+    endGlLines(panel.lines, draw);
 }
 
 std::string readoutText(const plot::PlotData& data, const plot::Readout& readout, plot::XAxis axis) {
@@ -197,7 +190,7 @@ void drawPlotArea(PlotPanel& panel) {
     ImDrawList* draw = ImGui::GetWindowDrawList();
     drawGrid(draw, map, panel.view.axis);
     draw->PushClipRect(map.from, map.to, true);
-    drawSeriesSharp(panel, draw, map);
+    drawSeries(panel, draw, map);
     handlePointer(panel, map, draw);
     draw->PopClipRect();
 }

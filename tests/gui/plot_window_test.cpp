@@ -5,12 +5,14 @@
 // writes the samples; a 17th series is one console line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "gui/drawing/gl_lines.h"
 #include "gui/views/plot_panel_view.h"
 #include "history_menu_fixture.h"
 #include "in_home.h"
@@ -184,6 +186,54 @@ TEST_F(PlotWindow, ASeventeenthLabelIsOneConsoleLineWithItsControlBytesBlankAndS
         EXPECT_LE(gui.items().at(legendEntry(series)).Max.x, plotWindow()->Rect().Max.x) << series;
     }
     EXPECT_GT(gui.items().at(legendEntry(15)).Min.y, gui.items().at(legendEntry(0)).Max.y);
+}
+
+// Where the GL draws lines, the series go to it as line strips in their colours, drawn at
+// their place among the plot's commands and clipped to the plot.
+std::vector<GlLines> drawnLines;
+void recordLines(const GlLines& lines) { drawnLines.push_back(lines); }
+
+TEST_F(PlotWindow, WhereTheGlDrawsLinesEachSeriesIsOneStripInItsColourInsideThePlot) {
+    const LineAccess access{recordLines};
+    useLineAccess(&access);
+    struct Unused {
+        ~Unused() { useLineAccess(nullptr); }
+    } unusedAtTheEnd;
+    drawnLines.clear();
+    choose("Plot");
+    receive(labelledLines(0, 300), 10);
+    const ImDrawList& list = *plotWindow()->DrawList;
+    const auto ours = std::find_if(list.CmdBuffer.begin(), list.CmdBuffer.end(),
+                                   [this](const ImDrawCmd& command) { return command.UserCallbackData == &state.plot.lines; });
+    ASSERT_NE(ours, list.CmdBuffer.end());
+    ASSERT_NE(ours + 1, list.CmdBuffer.end());
+    EXPECT_EQ((ours + 1)->UserCallback, ImDrawCallback_ResetRenderState) << "the renderer's state back after them";
+    ImGui::GetDrawData()->DisplaySize = ImGui::GetIO().DisplaySize;
+    ImGui::GetDrawData()->FramebufferScale = ImVec2(1, 1);
+    ours->UserCallback(&list, &*ours);
+    ASSERT_EQ(drawnLines.size(), 1u);
+    const GlLines& lines = drawnLines[0];
+    ASSERT_EQ(lines.strips.size(), 2u);
+    const ImRect area = plotArea();
+    const ImVec2 display = ImGui::GetIO().DisplaySize;
+    for (size_t series = 0; series < 2; ++series) {
+        const LineStrip& strip = lines.strips[series];
+        EXPECT_EQ(ImGui::ColorConvertFloat4ToU32(ImVec4(strip.rgba[0], strip.rgba[1], strip.rgba[2], strip.rgba[3])),
+                  plotSeriesColour(series));
+        EXPECT_GE(strip.count, 12u) << "each ramp of the wave its foot and top";
+        EXPECT_LT(verticesIn(plotSeriesColour(series)), 20) << "only the legend's square drawn by Dear ImGui";
+        for (unsigned point = strip.first; point < strip.first + strip.count; ++point) {
+            const float x = (lines.points[2 * point] + 1) / 2 * display.x;
+            const float y = (1 - lines.points[2 * point + 1]) / 2 * display.y;
+            EXPECT_TRUE(x >= area.Min.x && x <= area.Max.x && y >= area.Min.y && y <= area.Max.y) << x << " " << y;
+        }
+    }
+    // Clipped to the plot, in framebuffer rows counted from the bottom.
+    EXPECT_GE(lines.scissor[0], area.Min.x);
+    EXPECT_LE(lines.scissor[0] + lines.scissor[2], area.Max.x);
+    EXPECT_GE(lines.scissor[1], display.y - area.Max.y);
+    EXPECT_LE(lines.scissor[1] + lines.scissor[3], display.y - area.Min.y);
+    EXPECT_GT(lines.scissor[2] * lines.scissor[3], area.GetArea() / 2);
 }
 
 }  // namespace
