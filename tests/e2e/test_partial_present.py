@@ -21,6 +21,8 @@ LINES = 60
 LINE_PERIOD = 0.05
 # Everything above the send row, whose text cursor blinks.
 SHOWN = (0, 0, 1280, layout.INPUT_TOP - 4)
+# The plot with its legend and axes, above the text.
+PLOT = (layout.HISTORY_LEFT, layout.HISTORY_TOP, layout.HISTORY_RIGHT, 370)
 
 
 class PartialPresentTest(AdapterTestCase):
@@ -47,12 +49,12 @@ class PartialPresentTest(AdapterTestCase):
         session.connection.sync()
         time.sleep(0.5)
 
-    def check_same_after_whole_draw(self, args, name):
+    def check_same_after_whole_draw(self, args, name, shown=SHOWN):
         session = self.trickle(args)
-        kept = session.rgb_rows(*SHOWN)
+        kept = session.rgb_rows(*shown)
         session.screenshot(os.path.join(ARTIFACTS, f"partial-{name}-kept.png"))
         self.cover_and_uncover(session)
-        whole = session.rgb_rows(*SHOWN)
+        whole = session.rgb_rows(*shown)
         session.screenshot(os.path.join(ARTIFACTS, f"partial-{name}-whole.png"))
         apart = [row for row in range(len(kept)) if kept[row] != whole[row]]
         self.assertEqual(apart, [], f"rows apart from the whole draw (screenshots in {ARTIFACTS})")
@@ -62,6 +64,10 @@ class PartialPresentTest(AdapterTestCase):
 
     def test_the_full_history_view_shows_what_a_whole_draw_shows(self):
         self.check_same_after_whole_draw(("--full-history",), "full-history")
+
+    def test_the_plot_drawn_by_the_gls_lines_shows_what_a_whole_draw_shows(self):
+        # Each line's number is a sample: the series' line strips move with every line.
+        self.check_same_after_whole_draw(("--plot",), "plot", PLOT)
 
 
 if __name__ == "__main__":
