@@ -20,6 +20,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from desktop_bench import cpu_seconds  # noqa: E402
 from network_bench import RATE, feed, local_pty, pattern  # noqa: E402
 from testkit import x_display  # noqa: E402
 from testkit.monitor_session import MonitorSession  # noqa: E402
@@ -31,15 +32,8 @@ SECONDS = 30
 # Past the connect's pause, and for ser2net to open its device once it took the connection.
 SETTLE_SECONDS = 1.5
 DRAIN_SECONDS = 10.0
-CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
 CASES = ("local pty", "socket://", "rfc2217://")
 TARGET = 1.2
-
-
-def cpu_seconds(pid):
-    with open(f"/proc/{pid}/stat") as stat:
-        fields = stat.read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / CLOCK_TICKS  # utime, stime
 
 
 def logged_size(path):
