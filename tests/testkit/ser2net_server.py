@@ -6,6 +6,7 @@ without UUCP locks (-d -u) from a configuration file of its own; with modem_shim
 modem-line shim of tests/support is preloaded into it, since a pty refuses DTR and RTS.
 """
 
+import contextlib
 import os
 import socket
 import subprocess
@@ -23,6 +24,17 @@ def free_port():
     with socket.socket() as probe:
         probe.bind(("127.0.0.1", 0))
         return probe.getsockname()[1]
+
+
+@contextlib.contextmanager
+def unanswering_listener(port):
+    """A listener on port whose queue is full: it takes no more connects, which wait out their time."""
+    with socket.socket() as listener, socket.socket() as filler:
+        listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        listener.bind(("127.0.0.1", port))
+        listener.listen(0)
+        filler.connect(("127.0.0.1", port))
+        yield
 
 
 def wait_until(condition, seconds, what):

@@ -3,7 +3,6 @@ TCP (socket://) and as RFC 2217 (rfc2217://): the device's bytes both ways exact
 line settings on the served pty, a dropped connection reconnected by itself, and the
 errors of a connect that cannot be made."""
 
-import contextlib
 import os
 import socket
 import subprocess
@@ -13,7 +12,7 @@ import unittest
 
 from testkit.link_driver import LinkDriver
 from testkit.processes import end_process, start_child
-from testkit.ser2net_server import SER2NET, Ser2netServer, free_port, wait_until
+from testkit.ser2net_server import SER2NET, Ser2netServer, free_port, unanswering_listener, wait_until
 
 DRIVER = os.environ["LINK_DRIVER"]
 EVERY_BYTE = bytes(range(256)) * 3 + b"\xff\xff\xfe\xfd\xff"
@@ -30,17 +29,6 @@ class RestartableServer(Ser2netServer):
         self.ser2net = start_child(
             [SER2NET, "-d", "-u", "-c", config, "-P", os.path.join(self.dir.name, "ser2net.pid")],
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-
-
-@contextlib.contextmanager
-def unanswering_listener(port):
-    """A listener on port whose queue is full: it takes no more connects, which wait out their time."""
-    with socket.socket() as listener, socket.socket() as filler:
-        listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-        listener.bind(("127.0.0.1", port))
-        listener.listen(0)
-        filler.connect(("127.0.0.1", port))
-        yield
 
 
 class NetworkLink(unittest.TestCase):
