@@ -48,8 +48,8 @@ public:
     // Opens, configures and holds the port, then starts its reader; the outcome shows
     // in the snapshot and in one console line. Pauses 1000 ms after a success, while
     // the reader reads. A port on another machine is connected by the reader instead,
-    // without the pause: connect returns at once with the link connecting. While a port is open, a connect to another free port changes
-    // nothing and logs nothing.
+    // without the pause: connect returns at once with the link connecting. While a port
+    // is open, a connect to another free port changes nothing and logs nothing.
     void connect(std::string name, int baudRate);
     // For a port named on the command line: connects as connect does, unless the device
     // is not there (yet: a node udev has still to make). Then one line, and the link
