@@ -25,6 +25,7 @@ void LinkHandover::notePort(serial::PortHandle port) {
     changeState([port](LinkSnapshot& state) {
         state.port = port;
         state.awaitingDevice = false;
+        state.connecting = false;
     });
 }
 

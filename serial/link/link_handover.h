@@ -25,10 +25,13 @@ struct LinkSnapshot {
     bool awaitingDevice = false;
     serial::PortHandle port = serial::kNoPort;
     std::string portName;
+    // A port on another machine whose connect the reader is still making: counted as
+    // connected (Disconnect ends it), no port open yet.
+    bool connecting = false;
 
     bool operator==(const LinkSnapshot& other) const {
         return connected == other.connected && awaitingDevice == other.awaitingDevice && port == other.port &&
-               portName == other.portName;
+               portName == other.portName && connecting == other.connecting;
     }
     bool operator!=(const LinkSnapshot& other) const { return !(*this == other); }
 };

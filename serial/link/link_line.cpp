@@ -41,7 +41,8 @@ void useSerial::setBaudRate(int baudRate) {
         wanted = line_;
     }
     wanted.baudRate = static_cast<uint32_t>(baudRate);
-    if (handover_.snapshot().port != serial::kNoPort) changeLine(wanted);
+    // While the link connects or waits for its device, the port it opens takes the rate.
+    if (handover_.snapshot().connected) changeLine(wanted);
 }
 
 void useSerial::changeLine(const serial::LineSettings& wanted) {
@@ -53,6 +54,7 @@ void useSerial::changeLine(const serial::LineSettings& wanted) {
         before = line_;
         // No port: the next connect, or the reconnect awaited, takes them.
         if (port == serial::kNoPort) {
+            line_.baudRate = wanted.baudRate;
             line_.byteSize = wanted.byteSize;
             line_.parity = wanted.parity;
             line_.stopBits = wanted.stopBits;

@@ -25,7 +25,6 @@ constexpr uint32_t kReadLimit = 1u << 20;
 
 void useSerial::readUntilStopped(serial::PortHandle port) {
     serial::ReaderWake& wake = *readerWake_;
-    if (port == serial::kNoPort) port = awaitDevice(serial::kNoPort);
     std::string received;
     while (port != serial::kNoPort) {
         received.clear();
@@ -84,6 +83,32 @@ useSerial::ReadOutcome useSerial::readData(serial::PortHandle port, std::string&
     }
     received.resize(start + std::min(bytesRead, count));
     return ReadOutcome::Done;
+}
+
+serial::PortHandle useSerial::connectOnReader() {
+    const serial::PortHandle port = platform_.openExclusiveUnlessStopped(portName_, *readerWake_);
+    if (port == serial::kNoPort) {
+        // Stopped by Disconnect or the window's close, which take the link down themselves.
+        const bool stopped = !platform_.pauseUnlessWoken(*readerWake_, 0);
+        if (stopped) return serial::kNoPort;
+        reportOpenFailure(portName_);
+        handover_.noteConnectionLost();
+        return serial::kNoPort;
+    }
+    {
+        // What the window chose meanwhile (rate, framing, lines) is either taken here or
+        // finds the port.
+        std::lock_guard<std::mutex> using_port(portUse_);
+        if (!configureOpenPort(port, portName_, static_cast<int>(connectedBaudRate()))) {
+            handover_.noteConnectionLost();
+            return serial::kNoPort;
+        }
+        applyModemLines(port);
+        handover_.notePort(port);
+    }
+    handover_.tell(LinkEvent::Connected, portName_, static_cast<int32_t>(connectedBaudRate()), arrivalClock_());
+    consoleLine(std::cerr, "useSerial:: Successfully connected to ", serial::safeName(portName_));
+    return port;
 }
 
 serial::PortHandle useSerial::awaitDevice(serial::PortHandle deadPort) {

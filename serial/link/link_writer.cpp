@@ -111,7 +111,8 @@ serial::WriteOutcome useSerial::writeOnPort(const char* buffer, uint32_t length,
     const LinkSnapshot state = handover_.snapshot();
     // Nothing is written and nothing told, as for a write while not connected.
     if (!state.connected) return serial::WriteOutcome::Stopped;
-    const serial::WriteOutcome outcome = state.awaitingDevice
+    // Connecting or waiting for the device: no port to write on.
+    const serial::WriteOutcome outcome = state.port == serial::kNoPort
                                              ? serial::WriteOutcome::Failed
                                              : platform_.write(state.port, buffer, length, stop, written);
     if (outcome == serial::WriteOutcome::Failed) consoleLine(std::cerr, "useSerial:: Failed to write to serial port");

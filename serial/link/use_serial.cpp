@@ -86,6 +86,10 @@ void useSerial::connectAvailable(std::string name, int baudRate) {
     stopReader();
     stopWriter();
     portName_ = name;
+    if (serial::looksLikeNetworkPort(name)) {
+        startNetworkConnect(baudRate);
+        return;
+    }
 
     const serial::PortHandle port = platform_.openExclusive(name);
     if (port == serial::kNoPort) {
@@ -123,6 +127,19 @@ void useSerial::connectWhenPresent(std::string name, int baudRate) {
     startWriter();
 }
 
+void useSerial::startNetworkConnect(int baudRate) {
+    {
+        std::lock_guard<std::mutex> line(lineUse_);
+        line_.baudRate = static_cast<uint32_t>(baudRate);
+    }
+    LinkSnapshot connecting{true, false, serial::kNoPort, portName_};
+    connecting.connecting = true;
+    handover_.publish(connecting);
+    readerWake_ = platform_.makeReaderWake();
+    reader_ = std::thread([this] { readUntilStopped(connectOnReader()); });
+    startWriter();
+}
+
 bool useSerial::configureOpenPort(serial::PortHandle port, const std::string& name, int baudRate) {
     serial::LineSettings line;
     const char* failure = nullptr;
@@ -149,7 +166,9 @@ bool useSerial::configureOpenPort(serial::PortHandle port, const std::string& na
 
 void useSerial::startReader(serial::PortHandle port) {
     readerWake_ = platform_.makeReaderWake();
-    reader_ = std::thread([this, port] { readUntilStopped(port); });
+    reader_ = std::thread([this, port] {
+        readUntilStopped(port != serial::kNoPort ? port : awaitDevice(serial::kNoPort));
+    });
 }
 
 void useSerial::stopReader() {

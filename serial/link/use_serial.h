@@ -47,8 +47,9 @@ public:
     bool isPortAvailable(std::string name);
     // Opens, configures and holds the port, then starts its reader; the outcome shows
     // in the snapshot and in one console line. Pauses 1000 ms after a success, while
-    // the reader reads. While a port is open, a connect to another free port changes
-    // nothing and logs nothing.
+    // the reader reads. A port on another machine is connected by the reader instead,
+    // without the pause: connect returns at once with the link connecting. While a port
+    // is open, a connect to another free port changes nothing and logs nothing.
     void connect(std::string name, int baudRate);
     // For a port named on the command line: connects as connect does, unless the device
     // is not there (yet: a node udev has still to make). Then one line, and the link
@@ -171,6 +172,10 @@ private:
     bool configureOpenPort(serial::PortHandle port, const std::string& name, int baudRate);
     // The reader for port, or for the wait for the device when port is kNoPort.
     void startReader(serial::PortHandle port);
+    // A port on another machine: its connect (name lookup, TCP connect, the RFC 2217
+    // start) is the reader's first task, so that the window draws on meanwhile; the
+    // link counts as connecting until it is made, and Disconnect ends it.
+    void startNetworkConnect(int baudRate);
     void stopReader();
     // The writer's thread, for as long as a port is held; stopping drops what waits.
     void startWriter();
@@ -197,6 +202,9 @@ private:
     // about every 500 ms, configured and announced as connect does. The port it opened, or
     // kNoPort when told to stop or when the reopened port could not be configured.
     serial::PortHandle awaitDevice(serial::PortHandle deadPort);
+    // The connect startNetworkConnect began, on the reader's thread: the port, configured
+    // and announced as connect does, or kNoPort after its lines (none when stopped).
+    serial::PortHandle connectOnReader();
 
     // The writer's thread (link_writer.cpp).
     void writeUntilClosed();

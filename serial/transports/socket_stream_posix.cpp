@@ -12,7 +12,11 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <memory>
+#include <mutex>
+#include <string>
 #include <system_error>
+#include <vector>
 
 #include "serial/transports/socket_stream.h"
 #include "serial/transports/system_wake.h"
@@ -69,16 +73,99 @@ int connectOne(const addrinfo& address, Clock::time_point end, ReaderWake* stop,
     return fd;
 }
 
+// A name lookup that a stop may give up on: glibc makes it aside (getaddrinfo_a). One
+// given up while it runs is kept until it ends, for glibc still writes into it.
+struct Lookup {
+    std::string host;
+    std::string service;
+    addrinfo hints{};
+    gaicb request{};
+};
+
+std::mutex abandonedUse;
+std::vector<std::unique_ptr<Lookup>> abandoned;
+
+void forgetEndedLookups() {
+    std::lock_guard<std::mutex> lock(abandonedUse);
+    abandoned.erase(std::remove_if(abandoned.begin(), abandoned.end(),
+                                   [](const std::unique_ptr<Lookup>& lookup) {
+                                       if (gai_error(&lookup->request) == EAI_INPROGRESS) return false;
+                                       if (lookup->request.ar_result) freeaddrinfo(lookup->request.ar_result);
+                                       return true;
+                                   }),
+                    abandoned.end());
+}
+
+// ThreadSanitizer does not follow the thread that glibc starts for a lookup aside: under
+// it the lookup is made in place, and a stop waits for its end.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kLookUpInPlace = true;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr bool kLookUpInPlace = true;
+#else
+constexpr bool kLookUpInPlace = false;
+#endif
+#else
+constexpr bool kLookUpInPlace = false;
+#endif
+
+constexpr long kLookupSliceNs = 20 * 1000 * 1000;
+constexpr int kLookupStopped = 1;
+
+// The addresses of host (0), the resolver's code, or kLookupStopped when stop was
+// signalled first. A lookup still under way at end gives EAI_AGAIN, as the resolver's
+// own time-out does.
+int lookUp(const std::string& host, uint16_t port, ReaderWake* stop, Clock::time_point end, addrinfo*& found) {
+    auto lookup = std::make_unique<Lookup>();
+    lookup->host = host;
+    lookup->service = std::to_string(port);
+    lookup->hints.ai_family = AF_UNSPEC;
+    lookup->hints.ai_socktype = SOCK_STREAM;
+    lookup->hints.ai_flags = AI_NUMERICHOST;
+    // An address needs no resolver, and nothing aside.
+    const int numeric = getaddrinfo(lookup->host.c_str(), lookup->service.c_str(), &lookup->hints, &found);
+    if (numeric != EAI_NONAME) return numeric;
+    lookup->hints.ai_flags = 0;
+    if (kLookUpInPlace) return getaddrinfo(lookup->host.c_str(), lookup->service.c_str(), &lookup->hints, &found);
+    forgetEndedLookups();
+    lookup->request.ar_name = lookup->host.c_str();
+    lookup->request.ar_service = lookup->service.c_str();
+    lookup->request.ar_request = &lookup->hints;
+    gaicb* list[1] = {&lookup->request};
+    const int started = getaddrinfo_a(GAI_NOWAIT, list, 1, nullptr);
+    if (started != 0) return started;
+    pollfd woken{stop != nullptr ? wakeDescriptor(*stop) : -1, POLLIN, 0};
+    for (;;) {
+        const timespec slice{0, kLookupSliceNs};
+        gai_suspend(list, 1, &slice);
+        const int result = gai_error(&lookup->request);
+        if (result != EAI_INPROGRESS) {
+            found = lookup->request.ar_result;
+            return result;
+        }
+        const bool stopped = poll(&woken, 1, 0) > 0;
+        if (stopped || msLeft(end) == 0) {
+            if (gai_cancel(&lookup->request) != EAI_CANCELED) {
+                std::lock_guard<std::mutex> lock(abandonedUse);
+                abandoned.push_back(std::move(lookup));
+            }
+            return stopped ? kLookupStopped : EAI_AGAIN;
+        }
+    }
+}
+
 }  // namespace
 
 std::unique_ptr<SocketStream> SocketStream::connect(const std::string& host, uint16_t port, uint32_t timeoutMs,
                                                     ReaderWake* stop, uint32_t& code) {
     const Clock::time_point end = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
     addrinfo* found = nullptr;
-    const int resolved = getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found);
+    const int resolved = lookUp(host, port, stop, end, found);
+    if (resolved == kLookupStopped) {
+        code = kConnectStoppedCode;
+        return nullptr;
+    }
     if (resolved != 0) {
         code = resolved == EAI_SYSTEM ? static_cast<uint32_t>(errno) : kResolverBase + static_cast<uint32_t>(-resolved);
         return nullptr;

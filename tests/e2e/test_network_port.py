@@ -10,14 +10,12 @@ import unittest
 
 from testkit import layout, screen_text, x_display
 from testkit.monitor_session import WAIT_SECONDS, MonitorSession
-from testkit.ser2net_server import Ser2netServer, wait_until
+from testkit.ser2net_server import Ser2netServer, free_port, unanswering_listener, wait_until
 
 import termios
 
 PROGRAM = os.environ["SERIAL_MONITOR_BIN"]
 EVERY_BYTE = bytes(range(256)) * 4 + b"\xff\xff\n"
-# Connect pauses the window for a second after its line.
-PAST_CONNECT_PAUSE = 1.2
 
 
 class NetworkPortProgram(unittest.TestCase):
@@ -45,7 +43,7 @@ class NetworkPortProgram(unittest.TestCase):
         with open(log, "rb") as logged:
             self.assertEqual(logged.read(), EVERY_BYTE)
 
-        time.sleep(PAST_CONNECT_PAUSE)
+        # A network port's connect does not pause the window: it takes the click at once.
         session.click(*layout.INPUT_CLICK)
         session.wait_until(lambda: screen_text.caret_after(session, 0), "the caret in the field")
         session.type("hi")
@@ -55,6 +53,27 @@ class NetworkPortProgram(unittest.TestCase):
         session.key_up("Return")
         self.assertEqual(self.server.read_device(3), b"hi\n")
         self.assertEqual(session.close_and_drain(), 0)
+
+    def test_a_host_that_does_not_answer_leaves_the_window_drawing_and_disconnect_ends_the_connect(self):
+        port = free_port()
+        url = "socket://127.0.0.1:%d" % port
+        with unanswering_listener(port):
+            session = MonitorSession(PROGRAM, self.display, args=[url, "9600"])
+            self.addCleanup(session.kill)
+            # The port named is connected in the frame after the one that listed the ports.
+            self.assertIsNotNone(session.stdout.wait_for(lambda lines: any(b"com_ports_list size" in line
+                                                                           for line in lines)))
+            time.sleep(0.5)
+            # Well within the connect's 5 s: the window takes the press while the connect waits.
+            pressed = time.monotonic()
+            session.click(*layout.DISCONNECT)
+            disconnected = ("useSerial:: Successfully disconnected from " + url).encode()
+            self.assertIsNotNone(session.stdout.wait_for(lambda lines: disconnected in lines, 3),
+                                 session.stdout.lines())
+            self.assertLess(time.monotonic() - pressed, 3)
+            self.assertEqual(session.close_and_drain(), 0)
+        self.assertFalse(any(b"Failed" in line or b"Successfully connected" in line
+                             for line in session.stdout.lines() + session.stderr.lines()))
 
 
 if __name__ == "__main__":

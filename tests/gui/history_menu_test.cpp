@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "gui/window/capture_controls.h"
@@ -224,6 +226,11 @@ TEST_F(HistoryMenu, DtrRtsAndResetAreGreyedOnARawTcpPortOnly) {
         {
             test_support::ConsoleCapture quiet;
             link.connect(name, 9600);
+            // A network port is connected by the link's reader.
+            for (int tries = 0; tries < 5000 && link.snapshot().connecting; ++tries) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            ASSERT_FALSE(link.snapshot().connecting) << name;
         }
         settle();
         const bool raw = name[0] == 's';

@@ -107,6 +107,20 @@ TEST_F(DeviceReturn, GoneWaitsSilentlyThenReconnectsAtTheChosenRateAndReadsAgain
     EXPECT_EQ(console.err(), "");
 }
 
+TEST_F(DeviceReturn, ARateChosenWhileWaitingIsTheOneTheReturnOpensWith) {
+    noticeUnplug();
+    link.setBaudRate(115200);
+    EXPECT_EQ(link.lineSettings().baudRate, 0u) << "no port open";
+    plugBackIn();
+    {
+        ConsoleCapture quiet;
+        passTime(500);
+    }
+    ASSERT_FALSE(link.snapshot().awaitingDevice);
+    EXPECT_TRUE(configuredAsConnectDoes(fake, 115200));
+    EXPECT_EQ(link.lineSettings().baudRate, 115200u);
+}
+
 TEST_F(DeviceReturn, TheFirstAttemptComesHalfASecondAfterTheUnplug) {
     noticeUnplug();
     const size_t opens = fake.callCount(PlatformOp::OpenExclusive);

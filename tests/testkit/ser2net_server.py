@@ -6,6 +6,7 @@ without UUCP locks (-d -u) from a configuration file of its own; with modem_shim
 modem-line shim of tests/support is preloaded into it, since a pty refuses DTR and RTS.
 """
 
+import contextlib
 import os
 import socket
 import subprocess
@@ -23,6 +24,17 @@ def free_port():
     with socket.socket() as probe:
         probe.bind(("127.0.0.1", 0))
         return probe.getsockname()[1]
+
+
+@contextlib.contextmanager
+def unanswering_listener(port):
+    """A listener on port whose queue is full: it takes no more connects, which wait out their time."""
+    with socket.socket() as listener, socket.socket() as filler:
+        listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        listener.bind(("127.0.0.1", port))
+        listener.listen(0)
+        filler.connect(("127.0.0.1", port))
+        yield
 
 
 def wait_until(condition, seconds, what):
@@ -102,12 +114,16 @@ class Ser2netServer:
             env["LD_PRELOAD"] = self.modem_shim
             if self.modem_log:
                 env["MODEM_SHIM_LOG"] = self.modem_log
-        self.ser2net = start_child(
-            [SER2NET, "-d", "-u", "-c", config, "-P", os.path.join(self.dir.name, "ser2net.pid")],
-            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, env=env)
+        # Its complaints go to a file: a pipe nobody reads would fill, and stay open.
+        errors = os.path.join(self.dir.name, "ser2net.err")
+        with open(errors, "wb") as stderr:
+            self.ser2net = start_child(
+                [SER2NET, "-d", "-u", "-c", config, "-P", os.path.join(self.dir.name, "ser2net.pid")],
+                stdout=subprocess.DEVNULL, stderr=stderr, env=env)
         wait_until(lambda: accepts(self.port) or self.ser2net.poll() is not None, 10, "ser2net's port")
         if self.ser2net.poll() is not None:
-            raise RuntimeError("ser2net ended: " + self.ser2net.stderr.read().decode(errors="replace"))
+            with open(errors, "rb") as told:
+                raise RuntimeError("ser2net ended: " + told.read().decode(errors="replace"))
 
     def _config(self):
         accepter = ("telnet(rfc2217)," if self.rfc2217 else "") + "tcp,127.0.0.1,%d" % self.port

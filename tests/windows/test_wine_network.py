@@ -4,11 +4,12 @@ loopback, and every byte goes both ways exactly. Runs inside a private mount nam
 (wine_sandbox.py keeps Wine off the machine's serial devices)."""
 
 import os
+import time
 import unittest
 
 from testkit import wine_sandbox
 from testkit.link_driver import LinkDriver
-from testkit.ser2net_server import Ser2netServer, free_port
+from testkit.ser2net_server import Ser2netServer, free_port, unanswering_listener
 
 DRIVER = os.environ["LINK_DRIVER_EXE"]
 PREFIX = os.environ["WINE_PREFIX_DIR"]
@@ -40,6 +41,16 @@ class WineNetworkLink(unittest.TestCase):
     def test_a_refused_connection_says_so_with_the_systems_text(self):
         self.assertEqual(self.driver.ask("connect socket://127.0.0.1:%d 9600" % free_port()), "@state 0 0")
         self.assertTrue(any("10061" in line for line in self.driver.console()), self.driver.console())
+
+    def test_disconnect_ends_a_connect_that_the_host_does_not_answer(self):
+        port = free_port()
+        with unanswering_listener(port):
+            self.assertEqual(self.driver.ask("start socket://127.0.0.1:%d 9600" % port), "@connecting 1")
+            started = time.monotonic()
+            self.assertEqual(self.driver.ask("disconnect"), "@state 0 0")
+            # Well within the connect's 5 s.
+            self.assertLess(time.monotonic() - started, 2.5)
+        self.assertFalse(any("Failed to open" in line for line in self.driver.console()), self.driver.console())
 
 
 if __name__ == "__main__":

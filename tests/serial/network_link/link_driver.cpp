@@ -1,6 +1,7 @@
 // The link on the system's platform, driven one command a line on standard input, for
 // the tests against a real ser2net. Each answer is one line that starts with '@':
-//   connect URL BAUD       -> @state CONNECTED AWAITING
+//   connect URL BAUD       -> @state CONNECTED AWAITING   (once the connect is made or failed)
+//   start URL BAUD         -> @connecting CONNECTING      (as connect returns)
 //   send HEX               -> @sent              (after the writer wrote it)
 //   receive COUNT MS       -> @received HEX      (what came within MS, up to COUNT bytes)
 //   baud RATE              -> @done
@@ -67,6 +68,9 @@ void poll(int milliseconds, const std::function<bool()>& done) {
     while (!done() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
 
+// Past the connect's own time-out.
+constexpr int kConnectSettledMs = 7000;
+
 }  // namespace
 
 int main() {
@@ -82,7 +86,14 @@ int main() {
             int baud = 9600;
             words >> url >> baud;
             link.connect(url, baud);
+            poll(kConnectSettledMs, [&] { return !link.snapshot().connecting; });
             stateLine(link);
+        } else if (command == "start") {
+            std::string url;
+            int baud = 9600;
+            words >> url >> baud;
+            link.connect(url, baud);
+            consoleLine(std::cout, "@connecting ", link.snapshot().connecting ? 1 : 0);
         } else if (command == "send") {
             std::string bytes;
             words >> bytes;

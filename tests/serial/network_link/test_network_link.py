@@ -12,7 +12,7 @@ import unittest
 
 from testkit.link_driver import LinkDriver
 from testkit.processes import end_process, start_child
-from testkit.ser2net_server import SER2NET, Ser2netServer, free_port, wait_until
+from testkit.ser2net_server import SER2NET, Ser2netServer, free_port, unanswering_listener, wait_until
 
 DRIVER = os.environ["LINK_DRIVER"]
 EVERY_BYTE = bytes(range(256)) * 3 + b"\xff\xff\xfe\xfd\xff"
@@ -91,6 +91,10 @@ class NetworkLink(unittest.TestCase):
         for rfc2217 in (False, True):
             with self.subTest(rfc2217=rfc2217), RestartableServer(rfc2217=rfc2217) as server:
                 self.connect(server)
+                # A byte through shows that ser2net took the connection: one still in its
+                # accept queue would be reset by its end, not closed.
+                self.assertEqual(self.driver.ask("send 78"), "@sent")
+                self.assertEqual(server.read_device(1), b"x")
                 server.stop_serving()
                 self.assertEqual(self.driver.ask("await awaiting 10000"), "@state 1 1", self.driver.console())
                 self.assertIn("useSerial:: Lost %s: Connection closed by the server (error 65536)" % server.url(),
@@ -106,16 +110,25 @@ class NetworkLink(unittest.TestCase):
             self.connect(server)
             server.stop_serving()
             self.assertEqual(self.driver.ask("await awaiting 10000"), "@state 1 1")
-            # A listener whose queue is full takes no more connects: they wait out their time.
-            with socket.socket() as listener, socket.socket() as filler:
-                listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-                listener.bind(("127.0.0.1", server.port))
-                listener.listen(0)
-                filler.connect(("127.0.0.1", server.port))
+            with unanswering_listener(server.port):
                 time.sleep(1.0)  # past the next attempt's start
                 started = time.monotonic()
                 self.assertEqual(self.driver.ask("disconnect"), "@state 0 0")
                 self.assertLess(time.monotonic() - started, 1.5)
+
+    def test_connect_to_a_host_that_does_not_answer_returns_at_once_and_disconnect_ends_it(self):
+        port = free_port()
+        for scheme in ("socket", "rfc2217"):
+            with self.subTest(scheme=scheme), unanswering_listener(port):
+                started = time.monotonic()
+                self.assertEqual(self.driver.ask("start %s://127.0.0.1:%d 9600" % (scheme, port)), "@connecting 1")
+                self.assertLess(time.monotonic() - started, 0.5)
+                self.assertEqual(self.driver.ask("disconnect"), "@state 0 0")
+                self.assertLess(time.monotonic() - started, 1.0)
+                console = self.driver.console()
+                self.assertIn("useSerial:: Successfully disconnected from %s://127.0.0.1:%d" % (scheme, port), console)
+                self.assertFalse(any("Failed to open" in line or "Successfully connected" in line
+                                     for line in console), console)
 
     def test_connect_failures_tell_the_truth(self):
         refused = free_port()
