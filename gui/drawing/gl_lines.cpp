@@ -1,10 +1,11 @@
 #include "gui/drawing/gl_lines.h"
 
+#include <cstddef>
+#include <cstdint>
+
 namespace {
 
 const LineAccess* lineAccess = nullptr;
-uint64_t stripsDrawn = 0;
-
 // FNV-1a over bytes, carried on from hash.
 uint64_t hashBytes(uint64_t hash, const void* bytes, size_t size) {
     const auto* byte = static_cast<const unsigned char*>(bytes);
@@ -12,15 +13,33 @@ uint64_t hashBytes(uint64_t hash, const void* bytes, size_t size) {
     return hash;
 }
 
-void noteStripsDrawn(const GlLines& lines, const ImVec4& clip) {
-    uint64_t hash = hashBytes(stripsDrawn ^ 14695981039346656037ull, &clip, sizeof clip);
+uint64_t stripsDrawn(const GlLines& lines, const ImVec4& clip) {
+    uint64_t hash = hashBytes(14695981039346656037ull, &clip, sizeof clip);
     hash = hashBytes(hash, lines.points.data(), lines.points.size() * sizeof(float));
     for (const LineStrip& strip : lines.strips) {
         hash = hashBytes(hash, &strip.first, sizeof strip.first);
         hash = hashBytes(hash, &strip.count, sizeof strip.count);
         hash = hashBytes(hash, strip.rgba, sizeof strip.rgba);
     }
-    stripsDrawn = hash;
+    return hash;
+}
+
+// The strips' pixels are not in the draw data, where a kept frame looks for what changed:
+// a triangle of no area, which the GL gives no pixel, carries what they draw over the rows
+// of their clip rectangle.
+void markStrips(ImDrawList* draw, uint64_t drawn) {
+    const ImVec4 clip = draw->_CmdHeader.ClipRect;
+    const ImVec2 uv = ImGui::GetFontTexUvWhitePixel();
+    const auto low = static_cast<ImU32>(drawn);
+    const auto high = static_cast<ImU32>(drawn >> 32);
+    const auto first = static_cast<ImDrawIdx>(draw->_VtxCurrentIdx);
+    draw->PrimReserve(3, 3);
+    draw->PrimWriteIdx(first);
+    draw->PrimWriteIdx(static_cast<ImDrawIdx>(first + 1));
+    draw->PrimWriteIdx(static_cast<ImDrawIdx>(first + 2));
+    draw->PrimWriteVtx(ImVec2(clip.x, clip.y), uv, low);
+    draw->PrimWriteVtx(ImVec2(clip.x, clip.w), uv, high);
+    draw->PrimWriteVtx(ImVec2(clip.x, clip.y), uv, low ^ high);
 }
 
 // Run by the renderer where the lines lie among the commands.
@@ -36,11 +55,6 @@ void drawLines(const ImDrawList*, const ImDrawCmd* command) {
 
 void useLineAccess(const LineAccess* access) { lineAccess = access; }
 
-uint64_t takeStripsDrawn() {
-    const uint64_t drawn = stripsDrawn;
-    stripsDrawn = 0;
-    return drawn;
-}
 
 void beginGlLines(GlLines& lines) {
     lines.points.clear();
@@ -72,7 +86,7 @@ void addSharpPolyline(GlLines& lines, ImDrawList* draw, const ImVec2* points, in
 
 void endGlLines(GlLines& lines, ImDrawList* draw) {
     if (lines.strips.empty()) return;
-    noteStripsDrawn(lines, draw->_CmdHeader.ClipRect);
+    markStrips(draw, stripsDrawn(lines, draw->_CmdHeader.ClipRect));
     draw->AddCallback(drawLines, &lines);
     // The renderer's own state back for what follows.
     draw->AddCallback(ImDrawCallback_ResetRenderState, nullptr);

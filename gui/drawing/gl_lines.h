@@ -7,7 +7,6 @@
 
 #include <imgui.h>
 
-#include <cstdint>
 #include <vector>
 
 struct LineStrip {
@@ -37,10 +36,6 @@ void beginGlLines(GlLines& lines);
 void addSharpPolyline(GlLines& lines, ImDrawList* draw, const ImVec2* points, int count, ImU32 colour);
 // The GL draws the strips at this place among draw's commands, clipped as draw is now.
 void endGlLines(GlLines& lines, ImDrawList* draw);
-
-// A hash of what the strips given to the GL since the last call draw, and where: their
-// pixels are not in the draw data, in which a kept frame looks for what changed.
-uint64_t takeStripsDrawn();
 
 // A point of the screen in normalized device coordinates for a display at displayPos of
 // displaySize: x from -1 (left) to 1, y from 1 (top) to -1.

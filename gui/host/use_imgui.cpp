@@ -8,8 +8,6 @@
 #include <backends/imgui_impl_opengl3.h>
 #include <GLFW/glfw3.h>
 
-#include "gui/drawing/frame_damage.h"
-#include "gui/drawing/gl_lines.h"
 #include "gui/host/key_chords.h"
 #include "gui/drawing/quad_alignment.h"
 #include "gui/widgets/layout_scale.h"
@@ -92,8 +90,7 @@ void UseImGUI::Render() {
     ImDrawData* frame = ImGui::GetDrawData();
     alignRectangles(*frame);
     // The font atlas is the one texture whose pixels change.
-    // The GL's line strips draw outside the draw data: a change of theirs repaints the frame.
-    if (painter_ != nullptr) return painter_->paint(*frame, mixHash(fontBuilds(), takeStripsDrawn()));
+    if (painter_ != nullptr) return painter_->paint(*frame, fontBuilds());
     ImGui_ImplOpenGL3_RenderDrawData(frame);
 }
 

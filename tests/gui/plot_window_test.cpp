@@ -236,4 +236,40 @@ TEST_F(PlotWindow, WhereTheGlDrawsLinesEachSeriesIsOneStripInItsColourInsideTheP
     EXPECT_GT(lines.scissor[2] * lines.scissor[3], area.GetArea() / 2);
 }
 
+// The GL's strips are not in the draw data, where the kept frame's damage looks: a triangle
+// of no area over the plot's rows carries what they draw, so that a change of theirs alone
+// repaints those rows.
+TEST_F(PlotWindow, WhereTheGlDrawsLinesWhatTheyDrawIsMarkedInTheDrawData) {
+    const LineAccess access{recordLines};
+    useLineAccess(&access);
+    struct Unused {
+        ~Unused() { useLineAccess(nullptr); }
+    } unusedAtTheEnd;
+    choose("Plot");
+    ImVec4 strips;  // where the strips draw
+    const auto marker = [this, &strips] {
+        const ImDrawList& list = *plotWindow()->DrawList;
+        const auto ours = std::find_if(list.CmdBuffer.begin(), list.CmdBuffer.end(), [this](const ImDrawCmd& command) {
+            return command.UserCallbackData == &state.plot.lines;
+        });
+        EXPECT_NE(ours, list.CmdBuffer.end());
+        strips = ours->ClipRect;
+        // The marker is the last triangle before the callback.
+        const ImDrawCmd& drawn = *(ours - 1);
+        const ImDrawIdx* last = &list.IdxBuffer[drawn.IdxOffset + drawn.ElemCount - 3];
+        std::vector<ImDrawVert> corners;
+        for (int corner = 0; corner < 3; ++corner) corners.push_back(list.VtxBuffer[drawn.VtxOffset + last[corner]]);
+        return corners;
+    };
+    receive(labelledLines(0, 300), 10);
+    const std::vector<ImDrawVert> before = marker();
+    EXPECT_EQ(before[0].pos.x, before[1].pos.x);
+    EXPECT_EQ(before[0].pos.x, before[2].pos.x) << "no area: no pixel";
+    EXPECT_EQ(before[0].pos.y, strips.y);
+    EXPECT_EQ(before[1].pos.y, strips.w) << "over every row the strips draw on";
+    receive(labelledLines(300, 301), 2);
+    const std::vector<ImDrawVert> after = marker();
+    EXPECT_TRUE(before[0].col != after[0].col || before[1].col != after[1].col) << "new strips, a new mark";
+}
+
 }  // namespace
