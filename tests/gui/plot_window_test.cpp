@@ -38,6 +38,8 @@ protected:
         gui.frames(2);
         console.clear();
     }
+    // A test that hands the plot the GL's lines leaves them unused however it ends.
+    ~PlotWindow() override { useLineAccess(nullptr); }
     ImGuiWindow* plotWindow() const {
         for (ImGuiWindow* window : GImGui->Windows) {
             if (window->Active && std::string(window->Name).find("/##Plot") != std::string::npos) return window;
@@ -196,9 +198,6 @@ void recordLines(const GlLines& lines) { drawnLines.push_back(lines); }
 TEST_F(PlotWindow, WhereTheGlDrawsLinesEachSeriesIsOneStripInItsColourInsideThePlot) {
     const LineAccess access{recordLines};
     useLineAccess(&access);
-    struct Unused {
-        ~Unused() { useLineAccess(nullptr); }
-    } unusedAtTheEnd;
     drawnLines.clear();
     choose("Plot");
     receive(labelledLines(0, 300), 10);
@@ -242,9 +241,6 @@ TEST_F(PlotWindow, WhereTheGlDrawsLinesEachSeriesIsOneStripInItsColourInsideTheP
 TEST_F(PlotWindow, WhereTheGlDrawsLinesWhatTheyDrawIsMarkedInTheDrawData) {
     const LineAccess access{recordLines};
     useLineAccess(&access);
-    struct Unused {
-        ~Unused() { useLineAccess(nullptr); }
-    } unusedAtTheEnd;
     choose("Plot");
     ImVec4 strips;  // where the strips draw
     const auto marker = [this, &strips] {
