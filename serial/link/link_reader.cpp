@@ -104,10 +104,12 @@ serial::PortHandle useSerial::connectOnReader() {
             return serial::kNoPort;
         }
         applyModemLines(port);
+        // Written before the window can see the port, so that no line the window's next
+        // step writes comes before it.
+        consoleLine(std::cerr, "useSerial:: Successfully connected to ", serial::safeName(portName_));
         handover_.notePort(port);
     }
     handover_.tell(LinkEvent::Connected, portName_, static_cast<int32_t>(connectedBaudRate()), arrivalClock_());
-    consoleLine(std::cerr, "useSerial:: Successfully connected to ", serial::safeName(portName_));
     return port;
 }
 
@@ -131,6 +133,7 @@ serial::PortHandle useSerial::awaitDevice(serial::PortHandle deadPort) {
             return serial::kNoPort;
         }
         applyModemLines(port);
+        consoleLine(std::cerr, "useSerial:: Successfully connected to ", serial::safeName(portName_));
         {
             std::lock_guard<std::mutex> using_port(portUse_);
             handover_.notePort(port);
@@ -138,7 +141,6 @@ serial::PortHandle useSerial::awaitDevice(serial::PortHandle deadPort) {
         // The first open of a port that was waited for is its connect.
         const LinkEvent event = deadPort != serial::kNoPort ? LinkEvent::Reconnected : LinkEvent::Connected;
         handover_.tell(event, portName_, static_cast<int32_t>(connectedBaudRate()), arrivalClock_());
-        consoleLine(std::cerr, "useSerial:: Successfully connected to ", serial::safeName(portName_));
         platform_.purge(port);
         return port;
     }
