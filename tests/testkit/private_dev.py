@@ -41,3 +41,13 @@ def replace_dev(work_dir, empty_files=()):
     for name in empty_files:
         open(os.path.join(staging, name), "w").close()
     mount("--move", staging, "/dev")
+    _private_lock_dir()
+
+
+def _private_lock_dir():
+    """UUCP locks name a device by its node's base name, and every namespace's devpts
+    numbers from 0: a lock that another test's tool leaves for its own pts/3 would
+    refuse this namespace's pts/3. The namespace gets a lock directory of its own."""
+    for lock_dir in sorted({os.path.realpath("/var/lock"), os.path.realpath("/run/lock")}):
+        if os.path.isdir(lock_dir):
+            mount("-t", "tmpfs", "-o", "mode=1777", "private-lock", lock_dir)
