@@ -23,20 +23,20 @@ constexpr uint32_t kReadLimit = 1u << 20;
 
 }  // namespace
 
-void useSerial::readUntilStopped(serial::PortHandle port) {
+void useSerial::readUntilStopped(Port port) {
     serial::ReaderWake& wake = *readerWake_;
     std::string received;
-    while (port != serial::kNoPort) {
+    while (port) {
         received.clear();
         const uint32_t timeout = std::min(handover_.msUntilHeldWake(), log_.msUntilFlush());
-        const serial::InputWait waited = platform_.awaitInput(port, wake, timeout, received);
+        const serial::InputWait waited = port->awaitInput(wake, timeout, received);
         if (waited == serial::InputWait::TimedOut) {
             handover_.wakeIfHeld();
             log_.flushIfDue();
             continue;
         }
         const bool woken = waited == serial::InputWait::Woken;
-        const ReadOutcome outcome = woken ? ReadOutcome::Stopped : readData(port, received);
+        const ReadOutcome outcome = woken ? ReadOutcome::Stopped : readData(*port, received);
         const bool gotBytes = !received.empty();
         if (gotBytes) {
             const serial::ArrivalTime arrived = arrivalClock_();
@@ -49,25 +49,25 @@ void useSerial::readUntilStopped(serial::PortHandle port) {
         const uint32_t rest = restDue ? kEmptyWakePauseMs : (gotBytes ? gatherMs_.load() : 0);
         if (outcome == ReadOutcome::DeviceGone) {
             port = awaitDevice(port);
-        } else if (rest > 0 && !platform_.pauseUnlessWoken(wake, rest)) {
+        } else if (rest > 0 && !system_.services.pauseUnlessWoken(wake, rest)) {
             return;
         }
     }
 }
 
-useSerial::ReadOutcome useSerial::readData(serial::PortHandle port, std::string& received) {
+useSerial::ReadOutcome useSerial::readData(serial::Transport& port, std::string& received) {
     uint32_t waiting = 0;
-    if (!platform_.countWaitingBytes(port, waiting)) {
-        const uint32_t code = platform_.lastErrorCode();
+    if (!port.countWaitingBytes(waiting)) {
+        const uint32_t code = port.lastErrorCode();
         if (serial::looksLikeNetworkPort(portName_)) {
             // A connection that broke or that the server closed, in the system's words.
-            consoleLine(std::cerr, "useSerial:: Lost ", serial::safeName(portName_), ": ", platform_.errorText(code),
+            consoleLine(std::cerr, "useSerial:: Lost ", serial::safeName(portName_), ": ", port.errorText(code),
                         " (error ", code, ")");
         } else {
             consoleLine(std::cerr, "useSerial:: Failed to clear comm error. Error code: ", code);
         }
-        if (!platform_.pauseUnlessWoken(*readerWake_, kStatusFailurePauseMs)) return ReadOutcome::Stopped;
-        return platform_.meansDeviceGone(code) ? ReadOutcome::DeviceGone : ReadOutcome::StatusFailed;
+        if (!system_.services.pauseUnlessWoken(*readerWake_, kStatusFailurePauseMs)) return ReadOutcome::Stopped;
+        return port.meansDeviceGone(code) ? ReadOutcome::DeviceGone : ReadOutcome::StatusFailed;
     }
     if (waiting == 0) return ReadOutcome::Done;
 
@@ -75,74 +75,78 @@ useSerial::ReadOutcome useSerial::readData(serial::PortHandle port, std::string&
     const size_t start = received.size();
     received.resize(start + count);
     uint32_t bytesRead = 0;
-    if (!platform_.read(port, &received[start], count, bytesRead)) {
+    if (!port.read(&received[start], count, bytesRead)) {
         received.resize(start);
-        consoleLine(std::cerr, "useSerialData:: Failed to read from serial port. Error code: ",
-                    platform_.lastErrorCode());
+        consoleLine(std::cerr, "useSerialData:: Failed to read from serial port. Error code: ", port.lastErrorCode());
         return ReadOutcome::ReadFailed;
     }
     received.resize(start + std::min(bytesRead, count));
     return ReadOutcome::Done;
 }
 
-serial::PortHandle useSerial::connectOnReader() {
-    const serial::PortHandle port = platform_.openExclusiveUnlessStopped(portName_, *readerWake_);
-    if (port == serial::kNoPort) {
+useSerial::Port useSerial::connectOnReader() {
+    serial::OpenFailure failure;
+    const Port port = system_.ports.open(portName_, readerWake_.get(), failure);
+    if (!port) {
         // Stopped by Disconnect or the window's close, which take the link down themselves.
-        const bool stopped = !platform_.pauseUnlessWoken(*readerWake_, 0);
-        if (stopped) return serial::kNoPort;
-        reportOpenFailure(portName_);
+        const bool stopped = !system_.services.pauseUnlessWoken(*readerWake_, 0);
+        if (stopped) return nullptr;
+        reportOpenFailure(failure);
         handover_.noteConnectionLost();
-        return serial::kNoPort;
+        return nullptr;
     }
     {
         // What the window chose meanwhile (rate, framing, lines) is either taken here or
         // finds the port.
         std::lock_guard<std::mutex> using_port(portUse_);
-        if (!configureOpenPort(port, portName_, static_cast<int>(connectedBaudRate()))) {
+        if (!configureOpenPort(*port, portName_, static_cast<int>(connectedBaudRate()))) {
             handover_.noteConnectionLost();
-            return serial::kNoPort;
+            return nullptr;
         }
-        applyModemLines(port);
+        applyModemLines(*port);
         // Written before the window can see the port, so that no line the window's next
         // step writes comes before it.
         consoleLine(std::cerr, "useSerial:: Successfully connected to ", serial::safeName(portName_));
-        handover_.notePort(port);
+        holdPort(port);
+        handover_.notePort(port->handle());
     }
     handover_.tell(LinkEvent::Connected, portName_, static_cast<int32_t>(connectedBaudRate()), arrivalClock_());
     return port;
 }
 
-serial::PortHandle useSerial::awaitDevice(serial::PortHandle deadPort) {
+useSerial::Port useSerial::awaitDevice(Port deadPort) {
     // What waits to be sent was meant for the device that has gone.
-    if (deadPort != serial::kNoPort) dropSends();
+    if (deadPort) dropSends();
     {
         // A hung-up port is of no more use, and its close has nothing to tell the user.
         std::lock_guard<std::mutex> using_port(portUse_);
-        if (deadPort != serial::kNoPort) platform_.close(deadPort);
+        if (deadPort) deadPort->close();
+        holdPort(nullptr);
         handover_.noteAwaitingDevice();
     }
-    if (deadPort != serial::kNoPort) handover_.tell(LinkEvent::Unplugged, portName_, static_cast<int32_t>(connectedBaudRate()), arrivalClock_());
-    while (platform_.pauseUnlessWoken(*readerWake_, kReopenIntervalMs)) {
+    if (deadPort) handover_.tell(LinkEvent::Unplugged, portName_, static_cast<int32_t>(connectedBaudRate()), arrivalClock_());
+    while (system_.services.pauseUnlessWoken(*readerWake_, kReopenIntervalMs)) {
         // Only the same name: a device that comes back under another one is another port.
-        const serial::PortHandle port = platform_.openExclusiveUnlessStopped(portName_, *readerWake_);
-        if (port == serial::kNoPort) continue;
-        if (!configureOpenPort(port, portName_, static_cast<int>(connectedBaudRate()))) {
+        serial::OpenFailure failure;
+        const Port port = system_.ports.open(portName_, readerWake_.get(), failure);
+        if (!port) continue;
+        if (!configureOpenPort(*port, portName_, static_cast<int>(connectedBaudRate()))) {
             handover_.noteConnectionLost();
             handover_.tell(LinkEvent::Disconnected, portName_, static_cast<int32_t>(connectedBaudRate()), arrivalClock_());
-            return serial::kNoPort;
+            return nullptr;
         }
-        applyModemLines(port);
+        applyModemLines(*port);
         consoleLine(std::cerr, "useSerial:: Successfully connected to ", serial::safeName(portName_));
         {
             std::lock_guard<std::mutex> using_port(portUse_);
-            handover_.notePort(port);
+            holdPort(port);
+            handover_.notePort(port->handle());
         }
         // The first open of a port that was waited for is its connect.
-        const LinkEvent event = deadPort != serial::kNoPort ? LinkEvent::Reconnected : LinkEvent::Connected;
+        const LinkEvent event = deadPort ? LinkEvent::Reconnected : LinkEvent::Connected;
         handover_.tell(event, portName_, static_cast<int32_t>(connectedBaudRate()), arrivalClock_());
-        platform_.purge(port);
+        port->purge();
         return port;
     }
-    return serial::kNoPort;
+    return nullptr;
 }

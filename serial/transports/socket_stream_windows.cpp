@@ -9,6 +9,7 @@
 #include <chrono>
 
 #include "serial/transports/socket_stream.h"
+#include "serial/transports/system_ports.h"
 #include "serial/transports/system_wake.h"
 
 namespace serial {
@@ -251,7 +252,7 @@ std::string socketErrorText(uint32_t code) {
     if (code == kConnectionClosedCode) return "Connection closed by the server";
     if (code == kNoModemLinesCode) return "A raw TCP port has no modem lines";
     if (code == kConnectStoppedCode) return "Connect given up";
-    return localSystemPlatform().errorText(code);
+    return localSystemPorts().errorText(code);
 }
 
 bool socketMeansGone(uint32_t code) {

@@ -56,9 +56,15 @@ TEST(FakeLinkConnect, EachFailureLogsItsLineAndLeavesTheDeviceFree) {
          "COM3",
          [](FakeSerialPlatform& f) {
              f.failNext(PlatformOp::OpenExclusive, 13);
-             f.setOpenFailureAdvice(13, "join the group");
+             f.setPermittedGroup("dialout");
          },
-         "userSerial::Failed to open serial port with error code 13: Permission denied\njoin the group\n", ""},
+         "userSerial::Failed to open serial port with error code 13: Permission denied\n"
+         "userSerial::COM3 may be opened by members of the group dialout: add your user to it "
+         "(sudo adduser $USER dialout), then log out and in again\n",
+         ""},
+        {"not allowed to open, the group unknown: the system's reason alone", "COM3",
+         [](FakeSerialPlatform& f) { f.failNext(PlatformOp::OpenExclusive, 13); },
+         "userSerial::Failed to open serial port with error code 13: Permission denied\n", ""},
         {"open fails", "COM3", [](FakeSerialPlatform& f) { f.failNth(PlatformOp::OpenExclusive, 2, 16); },
          "userSerial::Failed to open serial port with error code 16: Device or resource busy\n", ""},
         {"open fails, file not found",
@@ -165,7 +171,7 @@ TEST_F(FakeLinkTest, DisconnectWithoutAPortPausesThenSaysSo) {
     EXPECT_EQ(console.out(), "useSerial:: Can't disconnect if not connected\n");
     EXPECT_EQ(console.err(), "");
     EXPECT_EQ(fake.sleeps(), Sleeps{100});
-    EXPECT_EQ(fake.calls(), Ops{PlatformOp::Purge});
+    EXPECT_EQ(fake.calls(), Ops{}) << "no port, nothing to purge";
     EXPECT_EQ(link.snapshot(), LinkSnapshot());
 }
 
