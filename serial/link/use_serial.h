@@ -19,6 +19,7 @@
 
 #include "serial/link/arrival_time.h"
 #include "serial/link/link_handover.h"
+#include "serial/link/logged_sink.h"
 #include "serial/capture/link_log.h"
 #include "serial/link/send_queue.h"
 #include "serial/transports/transport.h"
@@ -191,19 +192,8 @@ private:
     Port heldPort() const;
     void holdPort(Port port);
 
-    enum class ReadOutcome {
-        Done,
-        StatusFailed,  // after its line and its pause
-        ReadFailed,
-        DeviceGone,
-        Stopped,
-    };
-
     // The reader's thread (link_reader.cpp).
     void readUntilStopped(Port port);
-    // Appends what waits on the port to received: the status query, then the read. A
-    // failed status query writes its line and pauses 500 ms; a failed read its line.
-    ReadOutcome readData(serial::Transport& port, std::string& received);
     // The device has gone: closes the dead port (if any) and opens the same name again
     // about every 500 ms, configured and announced as connect does. The port it opened, or
     // none when told to stop or when the reopened port could not be configured.
@@ -233,6 +223,8 @@ private:
     serial::LineSettings line_;
     LinkHandover handover_;
     LinkLog log_;
+    // What the reader reads goes to the log, then to the window.
+    LoggedSink sink_{log_, handover_};
     SendQueue sendQueue_;
     std::function<void()> sendWake_;
     std::chrono::milliseconds sendWakeInterval_{0};

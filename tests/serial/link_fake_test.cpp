@@ -379,21 +379,21 @@ TEST(LinkHandover, AStreamWakesTheWindowAtMostOnceAnIntervalAndNothingIsLeftUnan
     ReceivedBytes taken;
     handover.give("a", now);
     EXPECT_EQ(wakes, 1) << "bytes after a quiet spell wake at once";
-    EXPECT_EQ(handover.msUntilHeldWake(), serial::kWaitForever) << "nothing held while the window is woken";
+    EXPECT_EQ(handover.msUntilDue(), serial::kWaitForever) << "nothing held while the window is woken";
     handover.take(taken);
     handover.give("b", now);
     handover.give("c", now);
     EXPECT_EQ(wakes, 1) << "held back: the last wake was too recent";
-    const uint32_t due = handover.msUntilHeldWake();
+    const uint32_t due = handover.msUntilDue();
     EXPECT_LE(due, 31u);
-    handover.wakeIfHeld();
+    handover.due();
     EXPECT_EQ(wakes, 1) << "not before its time";
     std::this_thread::sleep_for(std::chrono::milliseconds(due + 1));
-    handover.wakeIfHeld();
+    handover.due();
     EXPECT_EQ(wakes, 2);
     handover.take(taken);
     EXPECT_EQ(taken.size(), 2u);
-    EXPECT_EQ(handover.msUntilHeldWake(), serial::kWaitForever);
+    EXPECT_EQ(handover.msUntilDue(), serial::kWaitForever);
 }
 
 }  // namespace
