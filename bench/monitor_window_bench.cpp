@@ -19,7 +19,8 @@
 #include "gui/window/monitor_window.h"
 #include "gui/window/receive_history.h"
 #include "serial/link/use_serial.h"
-#include "serial/transports/serial_platform.h"
+#include "serial/ports/port_directory.h"
+#include "serial/transports/system_ports.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ std::string deviceText() {
 
 // A device that never stops sending; arrive() makes bytes wait on its one port, and
 // the link's reader wakes for them as it would for a real port.
-class StreamingDevice : public serial::SerialPlatform {
+class StreamingDevice : public serial::SystemServices, public serial::SystemPorts, public serial::PortDirectory {
 public:
     void arrive(uint32_t bytes) {
         {
@@ -87,8 +88,7 @@ public:
     }
     uint32_t lastErrorCode() override { return 0; }
     uint32_t currentErrorCode() override { return 0; }
-    bool meansPortHeld(uint32_t) override { return false; }
-    std::string openFailureAdvice(const std::string&, uint32_t) override { return std::string(); }
+    serial::OpenRefusal refusalOf(uint32_t) override { return serial::OpenRefusal::Other; }
     bool setModemLines(serial::PortHandle, bool, bool) override { return true; }
     bool offersOneAndHalfStopBits() const override { return false; }
     std::string errorText(uint32_t) override { return std::string(); }
@@ -108,7 +108,7 @@ public:
     }
     uint64_t nowMs() override { return 0; }
     bool meansDeviceGone(uint32_t) override { return false; }
-    bool enumerate(std::vector<serial::EnumeratedDevice>& devices) override {
+    bool enumerate(std::vector<serial::EnumeratedDevice>& devices, uint32_t&) override {
         devices = {{true, "Streaming device (COM1)", 0}};
         return true;
     }

@@ -17,7 +17,7 @@
 #include <thread>
 
 #include "serial/link/use_serial.h"
-#include "serial/transports/network_ports_platform.h"
+#include "serial/transports/port_opener.h"
 #include "serial/transports/serial_platform_linux.h"
 
 namespace {
@@ -60,8 +60,8 @@ int main(int argc, char** argv) {
     // The connect's 1 s pause is not part of the connect time.
     config.sleep = [](uint32_t) { std::this_thread::sleep_for(std::chrono::milliseconds(1)); };
     serial::LinuxSerialPlatform local(config);
-    serial::NetworkPortsPlatform platform(local);
-    useSerial link(platform);
+    serial::PortOpenerByName ports(local, local);
+    useSerial link(serial::SerialSystem(local, ports, local));
 
     const auto connectStart = Clock::now();
     link.connect(port, 115200);

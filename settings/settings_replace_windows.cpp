@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "serial/transports/serial_platform.h"
+#include "serial/transports/system_ports.h"
 #include "settings/settings_file.h"
 
 namespace settings {
@@ -11,7 +11,7 @@ namespace settings {
 namespace {
 
 // The system's text, as the serial link gives it: one line.
-std::string errorText(DWORD code) { return serial::systemPlatform().errorText(code); }
+std::string errorText(DWORD code) { return serial::localSystemPorts().errorText(code); }
 
 bool writeAll(HANDLE file, const std::string& text) {
     for (size_t done = 0; done < text.size();) {

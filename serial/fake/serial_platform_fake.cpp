@@ -73,15 +73,21 @@ void FakeSerialPlatform::setErrorText(uint32_t code, const std::string& text) {
     errorTexts_[code] = text;
 }
 
-void FakeSerialPlatform::setOpenFailureAdvice(uint32_t code, const std::string& advice) {
+void FakeSerialPlatform::setPermittedGroup(const std::string& group) {
     std::lock_guard<std::mutex> lock(mutex_);
-    openFailureAdvice_[code] = advice;
+    permittedGroup_ = group;
 }
 
-std::string FakeSerialPlatform::openFailureAdvice(const std::string&, uint32_t code) {
+OpenRefusal FakeSerialPlatform::refusalOf(uint32_t code) {
+    if (code == kNoSuchDevice) return OpenRefusal::Missing;
+    if (code == kDeviceBusy) return OpenRefusal::Held;
+    return code == kNoPermission ? OpenRefusal::NoPermission : OpenRefusal::Other;
+}
+
+void FakeSerialPlatform::describeRefusal(const std::string& deviceName, OpenFailure& failure) {
     std::lock_guard<std::mutex> lock(mutex_);
-    auto advice = openFailureAdvice_.find(code);
-    return advice == openFailureAdvice_.end() ? std::string() : advice->second;
+    failure.devicePath = deviceName;
+    failure.permittedGroup = permittedGroup_;
 }
 
 void FakeSerialPlatform::queueInput(const std::string& bytes) {
@@ -405,9 +411,12 @@ bool FakeSerialPlatform::setModemLines(PortHandle port, bool dtr, bool rts) {
 
 bool FakeSerialPlatform::meansDeviceGone(uint32_t code) { return code == 5 || code == 6 || code == 19; }
 
-bool FakeSerialPlatform::enumerate(std::vector<EnumeratedDevice>& devices) {
+bool FakeSerialPlatform::enumerate(std::vector<EnumeratedDevice>& devices, uint32_t& code) {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (callFails(PlatformOp::Enumerate)) return false;
+    if (callFails(PlatformOp::Enumerate)) {
+        code = lastError_;
+        return false;
+    }
     devices.clear();
     for (const auto& device : devices_) devices.push_back(device.listing);
     return true;

@@ -15,7 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "serial/transports/serial_platform.h"
+#include "serial/ports/port_directory.h"
+#include "serial/transports/system_ports.h"
 
 namespace serial {
 
@@ -34,12 +35,13 @@ enum class PlatformOp {
     Enumerate
 };
 
-class FakeSerialPlatform : public SerialPlatform {
+class FakeSerialPlatform : public SystemServices, public SystemPorts, public PortDirectory {
 public:
     // Codes the fake reports on its own, in the errno numbering.
     static constexpr uint32_t kNoSuchDevice = 2;  // ENOENT
     static constexpr uint32_t kBadHandle = 9;     // EBADF
     static constexpr uint32_t kDeviceBusy = 16;   // EBUSY
+    static constexpr uint32_t kNoPermission = 13;  // EACCES
     static constexpr uint32_t kDeviceGone = 5;    // EIO: what a hung-up line reports
     static constexpr uint32_t kTimedOut = 110;    // ETIMEDOUT: a write past its time-out
 
@@ -58,8 +60,8 @@ public:
     void succeed(PlatformOp op);
     // The text errorText gives for code; codes without one give empty text.
     void setErrorText(uint32_t code, const std::string& text);
-    // The advice openFailureAdvice gives for code; none unless set.
-    void setOpenFailureAdvice(uint32_t code, const std::string& advice);
+    // The group that may open the devices, told of a refusal for permission; none unless set.
+    void setPermittedGroup(const std::string& group);
 
     // Bytes waiting on the open port.
     void queueInput(const std::string& bytes);
@@ -120,9 +122,10 @@ public:
     uint32_t lastErrorCode() override { return lastError_; }
     uint32_t currentErrorCode() override { return lastError_; }
     std::string errorText(uint32_t code) override;
-    // kDeviceBusy, as on Linux.
-    bool meansPortHeld(uint32_t code) override { return code == kDeviceBusy; }
-    std::string openFailureAdvice(const std::string& deviceName, uint32_t code) override;
+    // kNoSuchDevice missing, kDeviceBusy held, EACCES no permission, as on Linux.
+    OpenRefusal refusalOf(uint32_t code) override;
+    // The device's name as its node, and the group set.
+    void describeRefusal(const std::string& deviceName, OpenFailure& failure) override;
     // Returns at once, moving the clock on.
     void sleepMs(uint32_t milliseconds) override;
     std::unique_ptr<ReaderWake> makeReaderWake() override;
@@ -136,7 +139,7 @@ public:
     bool meansDeviceGone(uint32_t code) override;
     bool setModemLines(PortHandle port, bool dtr, bool rts) override;
     bool offersOneAndHalfStopBits() const override;
-    bool enumerate(std::vector<EnumeratedDevice>& devices) override;
+    bool enumerate(std::vector<EnumeratedDevice>& devices, uint32_t& code) override;
 
 private:
     struct Device {
@@ -173,7 +176,7 @@ private:
     std::map<PlatformOp, std::vector<ScriptedFailure>> pendingFailures_;
     std::map<PlatformOp, uint32_t> permanentFailures_;
     std::map<uint32_t, std::string> errorTexts_;
-    std::map<uint32_t, std::string> openFailureAdvice_;
+    std::string permittedGroup_;
     std::string input_;
     std::string inputDuringPause_;
     uint64_t clockMs_ = 0;

@@ -68,7 +68,7 @@ std::function<void()> LinkHandover::wakeDue(Clock::time_point now) {
     return wake_;
 }
 
-uint32_t LinkHandover::msUntilHeldWake() const {
+uint32_t LinkHandover::msUntilDue() const {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!wakeHeld_ || wakePending_) return serial::kWaitForever;
     const auto due = lastWake_ + wakeInterval_ - Clock::now();
@@ -76,7 +76,7 @@ uint32_t LinkHandover::msUntilHeldWake() const {
     return ms > 0 ? static_cast<uint32_t>(ms) + 1 : 0;
 }
 
-void LinkHandover::wakeIfHeld() {
+void LinkHandover::due() {
     std::function<void()> wake;
     {
         std::lock_guard<std::mutex> lock(mutex_);

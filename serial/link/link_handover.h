@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "serial/link/arrival_time.h"
+#include "serial/link/byte_sink.h"
 #include "serial/transports/serial_platform.h"
 
 struct LinkSnapshot {
@@ -68,7 +69,7 @@ struct ReceivedBytes {
     size_t size() const;
 };
 
-class LinkHandover {
+class LinkHandover : public serial::ByteSink {
 public:
     // Past this many bytes waiting for the window, the oldest ones are dropped.
     static constexpr size_t kQueueLimit = 16u << 20;
@@ -85,14 +86,14 @@ public:
     void setWake(std::function<void()> wake, std::chrono::milliseconds interval);
     // From the reader: queues the bytes and wakes the window, unless a wake-up is on its
     // way or came less than an interval ago; then the wake is held back.
-    void give(std::string bytes, ArrivalTime arrived);
+    void give(std::string bytes, ArrivalTime arrived) override;
     // What the link did, queued after the bytes given before it; wakes the window.
     void tell(LinkEvent event, const std::string& portName, int32_t baudRate, ArrivalTime at);
     // How long the reader may sleep before a held-back wake is due; kWaitForever when
     // none is held back.
-    uint32_t msUntilHeldWake() const;
+    uint32_t msUntilDue() const override;
     // From the reader: the wake held back, now that its time has come.
-    void wakeIfHeld();
+    void due() override;
 
     // From the window: everything queued, and the count of what was dropped since the
     // last take, which it also tells in one console line.

@@ -47,13 +47,13 @@ void useSerial::setBaudRate(int baudRate) {
 
 void useSerial::changeLine(const serial::LineSettings& wanted) {
     std::lock_guard<std::mutex> using_port(portUse_);
-    const serial::PortHandle port = handover_.snapshot().port;
+    const Port port = heldPort();
     serial::LineSettings before;
     {
         std::lock_guard<std::mutex> chosen(lineUse_);
         before = line_;
         // No port: the next connect, or the reconnect awaited, takes them.
-        if (port == serial::kNoPort) {
+        if (!port) {
             line_.baudRate = wanted.baudRate;
             line_.byteSize = wanted.byteSize;
             line_.parity = wanted.parity;
@@ -62,12 +62,12 @@ void useSerial::changeLine(const serial::LineSettings& wanted) {
             return;
         }
     }
-    if (!platform_.applyLineSettings(port, wanted)) {
-        const uint32_t code = platform_.lastErrorCode();
+    if (!port->applyLineSettings(wanted)) {
+        const uint32_t code = port->lastErrorCode();
         // What the driver took of them is undone.
-        platform_.applyLineSettings(port, before);
+        port->applyLineSettings(before);
         consoleLine(std::cerr, "useSerial:: Failed to set ", portName_, " to ", serial::lineText(wanted), ": ",
-                    platform_.errorText(code), " (error ", code, "); it stays at ", serial::lineText(before));
+                    port->errorText(code), " (error ", code, "); it stays at ", serial::lineText(before));
         return;
     }
     {
@@ -75,6 +75,6 @@ void useSerial::changeLine(const serial::LineSettings& wanted) {
         line_ = wanted;
     }
     // Leaving a handshake may raise RTS again (Windows): the lines as they were.
-    applyModemLines(port);
+    applyModemLines(*port);
     consoleLine(std::cout, "useSerial:: Set ", portName_, " to ", serial::lineText(wanted));
 }

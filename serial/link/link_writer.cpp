@@ -70,7 +70,7 @@ void useSerial::writeUntilClosed() {
 }
 
 void useSerial::sendFilePiece(const SendPiece& piece, serial::ReaderWake& stop) {
-    const uint64_t started = platform_.nowMs();
+    const uint64_t started = system_.services.nowMs();
     std::string buffer(fileWriteBytes(connectedBaudRate()), '\0');
     uint64_t sent = 0;
     const char* failure = nullptr;
@@ -101,7 +101,7 @@ void useSerial::sendFilePiece(const SendPiece& piece, serial::ReaderWake& stop) 
         return;
     }
     consoleLine(std::cout, "useSerial:: Sent ", piece.fileName, ": ", sent, " bytes in ",
-                secondsText(platform_.nowMs() - started));
+                secondsText(system_.services.nowMs() - started));
 }
 
 serial::WriteOutcome useSerial::writeOnPort(const char* buffer, uint32_t length, serial::ReaderWake& stop,
@@ -112,9 +112,9 @@ serial::WriteOutcome useSerial::writeOnPort(const char* buffer, uint32_t length,
     // Nothing is written and nothing told, as for a write while not connected.
     if (!state.connected) return serial::WriteOutcome::Stopped;
     // Connecting or waiting for the device: no port to write on.
-    const serial::WriteOutcome outcome = state.port == serial::kNoPort
-                                             ? serial::WriteOutcome::Failed
-                                             : platform_.write(state.port, buffer, length, stop, written);
+    const Port port = heldPort();
+    const serial::WriteOutcome outcome =
+        !port ? serial::WriteOutcome::Failed : port->write(buffer, length, stop, written);
     if (outcome == serial::WriteOutcome::Failed) consoleLine(std::cerr, "useSerial:: Failed to write to serial port");
     return outcome;
 }

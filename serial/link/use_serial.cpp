@@ -7,11 +7,12 @@
 #include "serial/link/console_line.h"
 #include "serial/link/device_text.h"
 #include "serial/link/line_text.h"
+#include "serial/link/open_failure_text.h"
+#include "serial/ports/port_directory.h"
 #include "serial/ports/network_port_name.h"
 
 namespace {
 
-constexpr uint32_t kFileNotFound = 2;
 constexpr uint32_t kConnectPauseMs = 1000;
 constexpr uint32_t kDisconnectPauseMs = 100;
 constexpr uint32_t kResetPulseMs = 100;
@@ -24,12 +25,12 @@ std::string boundedFriendlyName(const std::string& name) {
 
 }  // namespace
 
-useSerial::useSerial(serial::SerialPlatform& platform, const SerialSettings& settings,
-                     serial::ArrivalClock arrivalClock)
-    : platform_(platform),
+useSerial::useSerial(serial::SerialSystem system, const SerialSettings& settings, serial::ArrivalClock arrivalClock)
+    : system_(system),
       settings_(settings),
       arrivalClock_(std::move(arrivalClock)),
-      sendQueue_([&platform] { return platform.makeReaderWake(); }, [&platform] { return platform.nowMs(); }) {
+      sendQueue_([&services = system.services] { return services.makeReaderWake(); },
+                 [&services = system.services] { return services.nowMs(); }) {
     line_.byteSize = settings.byteSize;
     line_.parity = settings.parity;
     line_.stopBits = settings.stopBits;
@@ -46,33 +47,34 @@ useSerial::PortProbe useSerial::probePort(const std::string& name, bool quietWhe
         consoleLine(std::cout, serial::networkPortRefusal(name));
         return PortProbe::Refused;
     }
-    const serial::PortHandle probe = platform_.openExclusive(name);
-    if (probe != serial::kNoPort) {
-        platform_.close(probe);
+    serial::OpenFailure failure;
+    if (const Port probe = system_.ports.open(name, nullptr, failure)) {
+        probe->close();
         return PortProbe::Available;
     }
-    const uint32_t code = platform_.lastErrorCode();
-    if (quietWhenMissing && code == kFileNotFound) return PortProbe::Missing;
+    if (quietWhenMissing && failure.refusal == serial::OpenRefusal::Missing) return PortProbe::Missing;
     // "In use" only where another holder has the port: a missing port, or one this
     // user may not open, gets the system's own reason.
-    if (platform_.meansPortHeld(code)) {
-        consoleLine(std::cerr, "useSerial:: Selected COM port is already in use");
+    if (failure.refusal == serial::OpenRefusal::Held) {
+        consoleLine(std::cerr, serial::kPortHeldLine);
     } else {
-        reportOpenFailure(name);
+        reportOpenFailure(failure);
     }
     return PortProbe::Refused;
 }
 
-void useSerial::reportOpenFailure(const std::string& name) {
-    const uint32_t code = platform_.lastErrorCode();
-    std::string text = platform_.errorText(code);
-    if (text.empty()) text = "Unknown error " + std::to_string(code);
-    consoleLine(std::cout, "userSerial::Failed to open serial port with error code ", code, ": ", text);
-    if (code == kFileNotFound) {
-        consoleLine(std::cout, "userSerial::Failed to create handle to serial port: ", platform_.currentErrorCode());
-    }
-    const std::string advice = platform_.openFailureAdvice(name, code);
-    if (!advice.empty()) consoleLine(std::cout, advice);
+void useSerial::reportOpenFailure(const serial::OpenFailure& failure) {
+    for (const std::string& line : serial::openFailureLines(failure)) consoleLine(std::cout, line);
+}
+
+useSerial::Port useSerial::heldPort() const {
+    std::lock_guard<std::mutex> lock(heldUse_);
+    return held_;
+}
+
+void useSerial::holdPort(Port port) {
+    std::lock_guard<std::mutex> lock(heldUse_);
+    held_ = std::move(port);
 }
 
 void useSerial::connect(std::string name, int baudRate) {
@@ -91,20 +93,22 @@ void useSerial::connectAvailable(std::string name, int baudRate) {
         return;
     }
 
-    const serial::PortHandle port = platform_.openExclusive(name);
-    if (port == serial::kNoPort) {
-        reportOpenFailure(name);
+    serial::OpenFailure failure;
+    const Port port = system_.ports.open(name, nullptr, failure);
+    if (!port) {
+        reportOpenFailure(failure);
         return;
     }
-    if (!configureOpenPort(port, name, baudRate)) return;
-    applyModemLines(port);
+    if (!configureOpenPort(*port, name, baudRate)) return;
+    applyModemLines(*port);
     handover_.tell(LinkEvent::Connected, name, baudRate, arrivalClock_());
-    handover_.publish({true, false, port, name});
+    holdPort(port);
+    handover_.publish({true, false, port->handle(), name});
     consoleLine(std::cerr, "useSerial:: Successfully connected to ", serial::safeName(name));
-    platform_.purge(port);
+    port->purge();
     startReader(port);
     startWriter();
-    platform_.sleepMs(kConnectPauseMs);
+    system_.services.sleepMs(kConnectPauseMs);
 }
 
 void useSerial::connectWhenPresent(std::string name, int baudRate) {
@@ -123,7 +127,7 @@ void useSerial::connectWhenPresent(std::string name, int baudRate) {
     }
     handover_.publish({true, true, serial::kNoPort, name});
     consoleLine(std::cout, "useSerial:: Waiting for ", serial::safeName(name), " to be plugged in");
-    startReader(serial::kNoPort);
+    startReader(nullptr);
     startWriter();
 }
 
@@ -135,15 +139,15 @@ void useSerial::startNetworkConnect(int baudRate) {
     LinkSnapshot connecting{true, false, serial::kNoPort, portName_};
     connecting.connecting = true;
     handover_.publish(connecting);
-    readerWake_ = platform_.makeReaderWake();
+    readerWake_ = system_.services.makeReaderWake();
     reader_ = std::thread([this] { readUntilStopped(connectOnReader()); });
     startWriter();
 }
 
-bool useSerial::configureOpenPort(serial::PortHandle port, const std::string& name, int baudRate) {
+bool useSerial::configureOpenPort(serial::Transport& port, const std::string& name, int baudRate) {
     serial::LineSettings line;
     const char* failure = nullptr;
-    if (!platform_.readLineSettings(port, line)) {
+    if (!port.readLineSettings(line)) {
         failure = "useSerial:: Failed to get serial port parameters for port ";
     } else {
         {
@@ -152,23 +156,21 @@ bool useSerial::configureOpenPort(serial::PortHandle port, const std::string& na
             line = line_;
         }
         const serial::Timeouts timeouts{settings_.readTimeoutMs, settings_.readTimeoutMs, settings_.writeTimeoutMs};
-        if (!platform_.applyLineSettings(port, line)) {
+        if (!port.applyLineSettings(line)) {
             failure = "useSerial:: Failed to set serial port parameters for port ";
-        } else if (!platform_.applyTimeouts(port, timeouts)) {
+        } else if (!port.applyTimeouts(timeouts)) {
             failure = "useSerial:: Failed to set serial port timeouts for port ";
         }
     }
     if (failure == nullptr) return true;
     consoleLine(std::cerr, failure, serial::safeName(name));
-    platform_.close(port);
+    port.close();
     return false;
 }
 
-void useSerial::startReader(serial::PortHandle port) {
-    readerWake_ = platform_.makeReaderWake();
-    reader_ = std::thread([this, port] {
-        readUntilStopped(port != serial::kNoPort ? port : awaitDevice(serial::kNoPort));
-    });
+void useSerial::startReader(Port port) {
+    readerWake_ = system_.services.makeReaderWake();
+    reader_ = std::thread([this, port] { readUntilStopped(port ? port : awaitDevice(nullptr)); });
 }
 
 void useSerial::stopReader() {
@@ -193,20 +195,22 @@ void useSerial::dropSends() {
     if (!line.empty()) consoleLine(std::cout, line);
 }
 
-bool useSerial::closeHeldPort() {
+bool useSerial::closeHeldPort(uint32_t* failureCode) {
     stopReader();
     stopWriter();
     log_.flush();
-    const LinkSnapshot state = handover_.snapshot();
+    const Port port = heldPort();
     handover_.publish({});
-    return state.port == serial::kNoPort || platform_.close(state.port);
+    holdPort(nullptr);
+    if (!port || port->close()) return true;
+    if (failureCode != nullptr) *failureCode = port->lastErrorCode();
+    return false;
 }
 
 void useSerial::disconnect() {
     dropSends();
-    const LinkSnapshot before = handover_.snapshot();
-    platform_.purge(before.port);
-    platform_.sleepMs(kDisconnectPauseMs);
+    if (const Port port = heldPort()) port->purge();
+    system_.services.sleepMs(kDisconnectPauseMs);
     // The reader may have lost the link meanwhile; what counts is the state now.
     const LinkSnapshot state = handover_.snapshot();
     if (!state.connected) {
@@ -215,17 +219,18 @@ void useSerial::disconnect() {
     }
     // Even a failed close leaves no usable port behind, so the link counts as closed
     // either way and the user can connect again.
-    const bool closed = closeHeldPort();
+    uint32_t closeCode = 0;
+    const bool closed = closeHeldPort(&closeCode);
     handover_.tell(LinkEvent::Disconnected, state.portName, static_cast<int32_t>(connectedBaudRate()), arrivalClock_());
     if (closed) {
         consoleLine(std::cout, "useSerial:: Successfully disconnected from ", serial::safeName(state.portName));
     } else {
-        consoleLine(std::cout, "Error closing serial port: ", platform_.lastErrorCode());
+        consoleLine(std::cout, "Error closing serial port: ", closeCode);
     }
 }
 
 void useSerial::writeData(const char* buffer, uint32_t length) {
-    const std::unique_ptr<serial::ReaderWake> neverStopped = platform_.makeReaderWake();
+    const std::unique_ptr<serial::ReaderWake> neverStopped = system_.services.makeReaderWake();
     uint32_t written = 0;
     writeOnPort(buffer, length, *neverStopped, written);
 }
@@ -243,8 +248,9 @@ void useSerial::stopSending() { dropSends(); }
 std::vector<std::string> useSerial::listPorts() {
     std::vector<std::string> ports;
     std::vector<serial::EnumeratedDevice> devices;
-    if (!platform_.enumerate(devices)) {
-        consoleLine(std::cerr, "Failed to get device info set: ", platform_.lastErrorCode());
+    uint32_t code = 0;
+    if (!system_.directory.enumerate(devices, code)) {
+        consoleLine(std::cerr, "Failed to get device info set: ", code);
         return ports;
     }
     for (const auto& device : devices) {
@@ -268,8 +274,8 @@ std::vector<std::string> useSerial::listPorts() {
 void useSerial::setModemLines(bool dtr, bool rts) {
     std::lock_guard<std::mutex> using_port(portUse_);
     const LinkSnapshot state = handover_.snapshot();
-    if (state.port != serial::kNoPort) {
-        setModemLinesOf(state.port, dtr, rts);
+    if (const Port port = heldPort()) {
+        setModemLinesOf(*port, dtr, rts);
         return;
     }
     dtr_ = dtr;
@@ -284,21 +290,21 @@ std::string useSerial::modemLinesText() const {
     return std::string("DTR ") + (dtr_ ? "on" : "off") + " and RTS " + (rts_ ? "on" : "off") + " apply";
 }
 
-void useSerial::applyModemLines(serial::PortHandle port) {
+void useSerial::applyModemLines(serial::Transport& port) {
     if (dtr_ && rts_) return;
     if (setModemLinesOf(port, dtr_, rts_)) return;
     dtr_ = true;
     rts_ = true;
 }
 
-bool useSerial::setModemLinesOf(serial::PortHandle port, bool dtr, bool rts) {
-    if (platform_.setModemLines(port, dtr, rts)) {
+bool useSerial::setModemLinesOf(serial::Transport& port, bool dtr, bool rts) {
+    if (port.setModemLines(dtr, rts)) {
         dtr_ = dtr;
         rts_ = rts;
         return true;
     }
     consoleLine(std::cerr, "useSerial:: Failed to set DTR and RTS on ", serial::safeName(portName_),
-                ". Error code: ", platform_.lastErrorCode());
+                ". Error code: ", port.lastErrorCode());
     return false;
 }
 
@@ -318,10 +324,10 @@ void useSerial::resetDevice() {
     const bool rts = rts_;
     {
         std::lock_guard<std::mutex> using_port(portUse_);
-        const serial::PortHandle port = handover_.snapshot().port;
+        const Port port = heldPort();
         // A port that refuses the pulse has said so once; the lines stay as they were.
-        if (port == serial::kNoPort || !setModemLinesOf(port, false, true)) return;
+        if (!port || !setModemLinesOf(*port, false, true)) return;
     }
-    platform_.sleepMs(kResetPulseMs);
+    system_.services.sleepMs(kResetPulseMs);
     setModemLines(dtr, rts);
 }

@@ -19,9 +19,10 @@
 
 #include "serial/link/arrival_time.h"
 #include "serial/link/link_handover.h"
+#include "serial/link/logged_sink.h"
 #include "serial/capture/link_log.h"
 #include "serial/link/send_queue.h"
-#include "serial/transports/serial_platform.h"
+#include "serial/transports/transport.h"
 
 struct SerialSettings {
     uint8_t byteSize = 8;
@@ -34,7 +35,7 @@ struct SerialSettings {
 
 class useSerial {
 public:
-    explicit useSerial(serial::SerialPlatform& platform, const SerialSettings& settings = SerialSettings(),
+    explicit useSerial(serial::SerialSystem system, const SerialSettings& settings = SerialSettings(),
                        serial::ArrivalClock arrivalClock = serial::systemArrivalClock());
     // Ends as close() does.
     ~useSerial();
@@ -91,14 +92,14 @@ public:
     // The framing as the line has it (or will have it at the next connect), with the
     // rate of the open port (0 while not connected).
     serial::LineSettings lineSettings() const;
-    bool offersOneAndHalfStopBits() const { return platform_.offersOneAndHalfStopBits(); }
+    bool offersOneAndHalfStopBits() const { return system_.ports.offersOneAndHalfStopBits(); }
     // The friendly names of the present serial ports, in listing order, each logged.
     std::vector<std::string> listPorts();
     // Ends the link as a window close does: the reader stopped, the port closed (on
     // Linux its exclusive mode and lock released), the wait for a device ended; no line.
     void close() { closeHeldPort(); }
     // One of the window's own pauses; the reader reads on meanwhile.
-    void sleepMs(uint32_t milliseconds) { platform_.sleepMs(milliseconds); }
+    void sleepMs(uint32_t milliseconds) { system_.services.sleepMs(milliseconds); }
 
     // What the window shows of the link.
     LinkSnapshot snapshot() const { return handover_.snapshot(); }
@@ -146,6 +147,8 @@ public:
     const SerialSettings& settings() const { return settings_; }
 
 private:
+    using Port = std::shared_ptr<serial::Transport>;
+
     enum class PortProbe { Available, Missing, Refused };
     // Opens the device and closes it again: isPortAvailable's check, its lines written
     // unless the device is missing and quietWhenMissing. A network port is not opened
@@ -155,9 +158,9 @@ private:
     void connectAvailable(std::string name, int baudRate);
     // The chosen modem lines on a port just opened; nothing to do while both are on,
     // as the open left them. Refused, the lines are what the open left: both on.
-    void applyModemLines(serial::PortHandle port);
+    void applyModemLines(serial::Transport& port);
     // true when the port took them; else their line.
-    bool setModemLinesOf(serial::PortHandle port, bool dtr, bool rts);
+    bool setModemLinesOf(serial::Transport& port, bool dtr, bool rts);
     // "DTR on and RTS off apply", as chosen.
     std::string modemLinesText() const;
     // The framing and rate on the open port, with their line; refused, the port is
@@ -166,12 +169,12 @@ private:
     // The rate of the last connect, kept while the link waits for its device.
     uint32_t connectedBaudRate() const;
     // The lines of a failed open: the code with the system's text, and what to do.
-    void reportOpenFailure(const std::string& name);
+    void reportOpenFailure(const serial::OpenFailure& failure);
     // Connect's configuration of the port it has just opened (line settings, time-outs);
     // a failure writes its line and closes the port again.
-    bool configureOpenPort(serial::PortHandle port, const std::string& name, int baudRate);
-    // The reader for port, or for the wait for the device when port is kNoPort.
-    void startReader(serial::PortHandle port);
+    bool configureOpenPort(serial::Transport& port, const std::string& name, int baudRate);
+    // The reader for port, or for the wait for the device when there is none.
+    void startReader(Port port);
     // A port on another machine: its connect (name lookup, TCP connect, the RFC 2217
     // start) is the reader's first task, so that the window draws on meanwhile; the
     // link counts as connecting until it is made, and Disconnect ends it.
@@ -182,29 +185,22 @@ private:
     void stopWriter();
     // Drops what is still to be sent, with its line.
     void dropSends();
-    // Stops the reader and closes whatever port is held; true unless the close failed.
-    bool closeHeldPort();
-
-    enum class ReadOutcome {
-        Done,
-        StatusFailed,  // after its line and its pause
-        ReadFailed,
-        DeviceGone,
-        Stopped,
-    };
+    // Stops the reader and closes whatever port is held; true unless the close failed
+    // (its code then in failureCode, if given).
+    bool closeHeldPort(uint32_t* failureCode = nullptr);
+    // The port the link holds, and the change of it; the snapshot shows its handle.
+    Port heldPort() const;
+    void holdPort(Port port);
 
     // The reader's thread (link_reader.cpp).
-    void readUntilStopped(serial::PortHandle port);
-    // Appends what waits on the port to received: the status query, then the read. A
-    // failed status query writes its line and pauses 500 ms; a failed read its line.
-    ReadOutcome readData(serial::PortHandle port, std::string& received);
+    void readUntilStopped(Port port);
     // The device has gone: closes the dead port (if any) and opens the same name again
     // about every 500 ms, configured and announced as connect does. The port it opened, or
-    // kNoPort when told to stop or when the reopened port could not be configured.
-    serial::PortHandle awaitDevice(serial::PortHandle deadPort);
+    // none when told to stop or when the reopened port could not be configured.
+    Port awaitDevice(Port deadPort);
     // The connect startNetworkConnect began, on the reader's thread: the port, configured
-    // and announced as connect does, or kNoPort after its lines (none when stopped).
-    serial::PortHandle connectOnReader();
+    // and announced as connect does, or none after its lines (none when stopped).
+    Port connectOnReader();
 
     // The writer's thread (link_writer.cpp).
     void writeUntilClosed();
@@ -215,7 +211,7 @@ private:
     // The window's wake, at most once per interval unless `now` is asked.
     void wakeWindowForSend(bool now);
 
-    serial::SerialPlatform& platform_;
+    serial::SerialSystem system_;
     SerialSettings settings_;
     serial::ArrivalClock arrivalClock_;
     std::atomic<bool> dtr_{true};
@@ -227,6 +223,8 @@ private:
     serial::LineSettings line_;
     LinkHandover handover_;
     LinkLog log_;
+    // What the reader reads goes to the log, then to the window.
+    LoggedSink sink_{log_, handover_};
     SendQueue sendQueue_;
     std::function<void()> sendWake_;
     std::chrono::milliseconds sendWakeInterval_{0};
@@ -235,6 +233,8 @@ private:
     // Held by a write for as long as it uses the port, and by the reader while it
     // closes or replaces the port, so that no write runs on a closed descriptor.
     std::mutex portUse_;
+    mutable std::mutex heldUse_;
+    Port held_;
     std::unique_ptr<serial::ReaderWake> readerWake_;
     std::thread reader_;
 };

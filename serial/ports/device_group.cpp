@@ -17,10 +17,3 @@ std::string deviceGroupOf(const std::string& path) {
     }
     return found->gr_name;
 }
-
-std::string groupAccessAdvice(const std::string& path) {
-    const std::string group = deviceGroupOf(path);
-    if (group.empty()) return std::string();
-    return "userSerial::" + path + " may be opened by members of the group " + group +
-           ": add your user to it (sudo adduser $USER " + group + "), then log out and in again";
-}

@@ -6,6 +6,3 @@
 
 // The name of the group that owns path; empty when the node cannot be looked at.
 std::string deviceGroupOf(const std::string& path);
-
-// The console line that tells a refused user what to do, naming the device's group.
-std::string groupAccessAdvice(const std::string& path);

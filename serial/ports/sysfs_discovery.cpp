@@ -1,6 +1,6 @@
 #include "serial/ports/sysfs_discovery.h"
 
-#include "serial/transports/serial_platform.h"
+#include "serial/ports/port_directory.h"
 #include "text/utf8_text.h"
 
 #include <dirent.h>

@@ -100,7 +100,7 @@ PortHandle LinuxSerialPlatform::openExclusive(const std::string& deviceName) {
         fail(EBUSY);
         return kNoPort;
     }
-    const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         fail(errno);
         return kNoPort;
@@ -209,7 +209,18 @@ WriteOutcome LinuxSerialPlatform::write(PortHandle port, const void* buffer, uin
     return WriteOutcome::Done;
 }
 
-bool LinuxSerialPlatform::meansPortHeld(uint32_t code) { return code == EBUSY; }
+OpenRefusal LinuxSerialPlatform::refusalOf(uint32_t code) {
+    switch (code) {
+        case ENOENT:
+            return OpenRefusal::Missing;
+        case EBUSY:
+            return OpenRefusal::Held;
+        case EACCES:
+            return OpenRefusal::NoPermission;
+        default:
+            return OpenRefusal::Other;
+    }
+}
 
 bool LinuxSerialPlatform::setModemLines(PortHandle port, bool dtr, bool rts) {
     const int raised = (dtr ? TIOCM_DTR : 0) | (rts ? TIOCM_RTS : 0);
@@ -223,9 +234,9 @@ bool LinuxSerialPlatform::setModemLines(PortHandle port, bool dtr, bool rts) {
 
 bool LinuxSerialPlatform::offersOneAndHalfStopBits() const { return false; }
 
-std::string LinuxSerialPlatform::openFailureAdvice(const std::string& deviceName, uint32_t code) {
-    if (code != EACCES) return std::string();
-    return groupAccessAdvice(resolveDevicePath(deviceName));
+void LinuxSerialPlatform::describeRefusal(const std::string& deviceName, OpenFailure& failure) {
+    failure.devicePath = resolveDevicePath(deviceName);
+    failure.permittedGroup = deviceGroupOf(failure.devicePath);
 }
 
 std::string LinuxSerialPlatform::errorText(uint32_t code) {
@@ -277,10 +288,13 @@ bool LinuxSerialPlatform::meansDeviceGone(uint32_t code) {
     return code == EIO || code == ENXIO || code == ENODEV;
 }
 
-bool LinuxSerialPlatform::enumerate(std::vector<EnumeratedDevice>& devices) {
+bool LinuxSerialPlatform::enumerate(std::vector<EnumeratedDevice>& devices, uint32_t& code) {
     std::vector<DiscoveredPort> ports;
-    int code = 0;
-    if (!discoverSerialPorts(config_.sysRoot, config_.devRoot, ports, code)) return fail(code);
+    int failure = 0;
+    if (!discoverSerialPorts(config_.sysRoot, config_.devRoot, ports, failure)) {
+        code = static_cast<uint32_t>(failure);
+        return false;
+    }
     devices.clear();
     std::lock_guard<std::mutex> lock(mutex_);
     for (const auto& port : ports) {
@@ -296,9 +310,17 @@ bool LinuxSerialPlatform::enumerate(std::vector<EnumeratedDevice>& devices) {
     return true;
 }
 
-SerialPlatform& localSystemPlatform() {
+namespace {
+
+LinuxSerialPlatform& linuxPlatform() {
     static LinuxSerialPlatform platform;
     return platform;
 }
+
+}  // namespace
+
+SystemPorts& localSystemPorts() { return linuxPlatform(); }
+SystemServices& localSystemServices() { return linuxPlatform(); }
+PortDirectory& localPortDirectory() { return linuxPlatform(); }
 
 }  // namespace serial

@@ -13,7 +13,8 @@
 #include <vector>
 
 #include "serial/ports/com_aliases.h"
-#include "serial/transports/serial_platform.h"
+#include "serial/ports/port_directory.h"
+#include "serial/transports/system_ports.h"
 
 namespace serial {
 
@@ -27,7 +28,7 @@ struct LinuxPlatformConfig {
     std::function<void(uint32_t)> sleep;
 };
 
-class LinuxSerialPlatform : public SerialPlatform {
+class LinuxSerialPlatform : public SystemServices, public SystemPorts, public PortDirectory {
 public:
     LinuxSerialPlatform() = default;
     explicit LinuxSerialPlatform(LinuxPlatformConfig config) : config_(std::move(config)) {}
@@ -48,10 +49,10 @@ public:
     uint32_t lastErrorCode() override { return lastError_; }
     uint32_t currentErrorCode() override { return lastError_; }
     std::string errorText(uint32_t code) override;
-    // EBUSY: a flock or UUCP lock, or TIOCEXCL.
-    bool meansPortHeld(uint32_t code) override;
-    // EACCES: the group that owns the device node, which the user must join.
-    std::string openFailureAdvice(const std::string& deviceName, uint32_t code) override;
+    // ENOENT missing; EBUSY held (a flock or UUCP lock, or TIOCEXCL); EACCES no permission.
+    OpenRefusal refusalOf(uint32_t code) override;
+    // The device node and the group that owns it, which the user must join.
+    void describeRefusal(const std::string& deviceName, OpenFailure& failure) override;
     void sleepMs(uint32_t milliseconds) override;
     // An eventfd.
     std::unique_ptr<ReaderWake> makeReaderWake() override;
@@ -65,7 +66,7 @@ public:
     bool setModemLines(PortHandle port, bool dtr, bool rts) override;
     // termios has no one and a half.
     bool offersOneAndHalfStopBits() const override;
-    bool enumerate(std::vector<EnumeratedDevice>& devices) override;
+    bool enumerate(std::vector<EnumeratedDevice>& devices, uint32_t& code) override;
 
 private:
     // Saves the code of the failure and reports it.

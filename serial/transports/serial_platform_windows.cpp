@@ -222,8 +222,10 @@ bool WindowsSerialPlatform::setModemLines(PortHandle port, bool dtr, bool rts) {
 
 bool WindowsSerialPlatform::offersOneAndHalfStopBits() const { return true; }
 
-bool WindowsSerialPlatform::meansPortHeld(uint32_t code) {
-    return code == ERROR_ACCESS_DENIED || code == ERROR_SHARING_VIOLATION;
+OpenRefusal WindowsSerialPlatform::refusalOf(uint32_t code) {
+    if (code == ERROR_FILE_NOT_FOUND) return OpenRefusal::Missing;
+    if (code == ERROR_ACCESS_DENIED || code == ERROR_SHARING_VIOLATION) return OpenRefusal::Held;
+    return OpenRefusal::Other;
 }
 
 std::string WindowsSerialPlatform::errorText(uint32_t code) {
@@ -310,9 +312,12 @@ std::string utf8Text(const wchar_t* text, size_t length) {
 
 }  // namespace
 
-bool WindowsSerialPlatform::enumerate(std::vector<EnumeratedDevice>& devices) {
+bool WindowsSerialPlatform::enumerate(std::vector<EnumeratedDevice>& devices, uint32_t& code) {
     HDEVINFO set = SetupDiGetClassDevsW(&GUID_DEVCLASS_PORTS, nullptr, nullptr, DIGCF_PRESENT);
-    if (set == INVALID_HANDLE_VALUE) return failWithLastError();
+    if (set == INVALID_HANDLE_VALUE) {
+        code = GetLastError();
+        return false;
+    }
     devices.clear();
     SP_DEVINFO_DATA record{};
     record.cbSize = sizeof(record);
@@ -341,9 +346,17 @@ bool WindowsSerialPlatform::enumerate(std::vector<EnumeratedDevice>& devices) {
 
 void* wakeEvent(ReaderWake& wake) { return eventOf(wake); }
 
-SerialPlatform& localSystemPlatform() {
+namespace {
+
+WindowsSerialPlatform& windowsPlatform() {
     static WindowsSerialPlatform platform;
     return platform;
 }
+
+}  // namespace
+
+SystemPorts& localSystemPorts() { return windowsPlatform(); }
+SystemServices& localSystemServices() { return windowsPlatform(); }
+PortDirectory& localPortDirectory() { return windowsPlatform(); }
 
 }  // namespace serial

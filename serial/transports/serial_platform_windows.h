@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "serial/transports/serial_platform.h"
+#include "serial/ports/port_directory.h"
+#include "serial/transports/system_ports.h"
 
 namespace serial {
 
@@ -19,7 +20,7 @@ struct WindowsPlatformConfig {
     std::function<void(uint32_t)> sleep;
 };
 
-class WindowsSerialPlatform : public SerialPlatform {
+class WindowsSerialPlatform : public SystemServices, public SystemPorts, public PortDirectory {
 public:
     WindowsSerialPlatform() = default;
     explicit WindowsSerialPlatform(WindowsPlatformConfig config) : config_(std::move(config)) {}
@@ -51,9 +52,9 @@ public:
     // The system's text for the code, without its line end; "Unknown error <code>"
     // when the system has none.
     std::string errorText(uint32_t code) override;
-    // ERROR_ACCESS_DENIED and ERROR_SHARING_VIOLATION: another program has the port.
-    bool meansPortHeld(uint32_t code) override;
-    std::string openFailureAdvice(const std::string&, uint32_t) override { return std::string(); }
+    // ERROR_FILE_NOT_FOUND missing; ERROR_ACCESS_DENIED and ERROR_SHARING_VIOLATION:
+    // another program has the port.
+    OpenRefusal refusalOf(uint32_t code) override;
     void sleepMs(uint32_t milliseconds) override;
     // A manual-reset event.
     std::unique_ptr<ReaderWake> makeReaderWake() override;
@@ -69,7 +70,7 @@ public:
     bool setModemLines(PortHandle port, bool dtr, bool rts) override;
     // ONE5STOPBITS, where the driver takes it.
     bool offersOneAndHalfStopBits() const override;
-    bool enumerate(std::vector<EnumeratedDevice>& devices) override;
+    bool enumerate(std::vector<EnumeratedDevice>& devices, uint32_t& code) override;
 
 private:
     // Saves GetLastError() at once and reports the failure.

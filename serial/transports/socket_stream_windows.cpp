@@ -7,9 +7,20 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
 
 #include "serial/transports/socket_stream.h"
+#include "serial/transports/system_ports.h"
 #include "serial/transports/system_wake.h"
+
+// Winsock's calls for a lookup aside that MinGW's headers leave out.
+extern "C" {
+INT WSAAPI GetAddrInfoExCancel(LPHANDLE lpHandle);
+INT WSAAPI GetAddrInfoExOverlappedResult(LPOVERLAPPED lpOverlapped);
+}
 
 namespace serial {
 namespace {
@@ -77,7 +88,7 @@ uint32_t awaitConnectFor(SOCKET s, DWORD ms) {
     return static_cast<uint32_t>(error);
 }
 
-SOCKET connectOne(const addrinfo& address, Clock::time_point end, ReaderWake* stop, uint32_t& code) {
+SOCKET connectOne(const ADDRINFOEXW& address, Clock::time_point end, ReaderWake* stop, uint32_t& code) {
     const SOCKET s = socket(address.ai_family, address.ai_socktype, address.ai_protocol);
     if (s == INVALID_SOCKET) {
         code = lastSocketError();
@@ -101,6 +112,80 @@ SOCKET connectOne(const addrinfo& address, Clock::time_point end, ReaderWake* st
     return s;
 }
 
+std::wstring wideText(const std::string& text) {
+    const int size = static_cast<int>(text.size());
+    const int chars = MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0);
+    std::wstring wide(static_cast<size_t>(std::max(chars, 0)), L'\0');
+    if (chars > 0) MultiByteToWideChar(CP_UTF8, 0, text.data(), size, &wide[0], chars);
+    return wide;
+}
+
+// A name lookup that a stop may give up on: Winsock makes it aside (GetAddrInfoExW with
+// an OVERLAPPED). One given up while it runs is kept until it ends, for Winsock still
+// writes into it; Wine cannot cancel one at all.
+struct Lookup {
+    Lookup() { overlapped.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr); }
+    ~Lookup() {
+        if (result != nullptr) FreeAddrInfoExW(result);
+        if (overlapped.hEvent != nullptr) CloseHandle(overlapped.hEvent);
+    }
+    Lookup(const Lookup&) = delete;
+    Lookup& operator=(const Lookup&) = delete;
+    bool ended() const { return WaitForSingleObject(overlapped.hEvent, 0) == WAIT_OBJECT_0; }
+
+    std::wstring host;
+    std::wstring service;
+    ADDRINFOEXW hints{};
+    ADDRINFOEXW* result = nullptr;
+    OVERLAPPED overlapped{};
+    HANDLE cancel = nullptr;
+};
+
+std::mutex abandonedUse;
+std::vector<std::unique_ptr<Lookup>> abandoned;
+
+void forgetEndedLookups() {
+    std::lock_guard<std::mutex> lock(abandonedUse);
+    abandoned.erase(std::remove_if(abandoned.begin(), abandoned.end(),
+                                   [](const std::unique_ptr<Lookup>& lookup) { return lookup->ended(); }),
+                    abandoned.end());
+}
+
+// The addresses of host (0, found then to be freed with FreeAddrInfoExW), the resolver's
+// code, or kConnectStoppedCode when stop was signalled first. A lookup still under way at
+// end gives WSATRY_AGAIN, as the resolver's own time-out does.
+uint32_t lookUp(const std::string& host, uint16_t port, ReaderWake* stop, Clock::time_point end,
+                ADDRINFOEXW*& found) {
+    forgetEndedLookups();
+    auto lookup = std::make_unique<Lookup>();
+    if (lookup->overlapped.hEvent == nullptr) return GetLastError();
+    lookup->host = wideText(host);
+    lookup->service = std::to_wstring(port);
+    lookup->hints.ai_family = AF_UNSPEC;
+    lookup->hints.ai_socktype = SOCK_STREAM;
+    lookup->hints.ai_protocol = IPPROTO_TCP;
+    const int started = GetAddrInfoExW(lookup->host.c_str(), lookup->service.c_str(), NS_ALL, nullptr,
+                                       &lookup->hints, &lookup->result, nullptr, &lookup->overlapped, nullptr,
+                                       &lookup->cancel);
+    if (started != NO_ERROR && started != WSA_IO_PENDING) return static_cast<uint32_t>(started);
+    if (started == WSA_IO_PENDING) {
+        const HANDLE waits[2] = {lookup->overlapped.hEvent,
+                                 stop != nullptr ? static_cast<HANDLE>(wakeEvent(*stop)) : nullptr};
+        const DWORD which = WaitForMultipleObjects(stop != nullptr ? 2 : 1, waits, FALSE, msLeft(end));
+        if (which != WAIT_OBJECT_0) {
+            GetAddrInfoExCancel(&lookup->cancel);
+            std::lock_guard<std::mutex> lock(abandonedUse);
+            abandoned.push_back(std::move(lookup));
+            return which == WAIT_OBJECT_0 + 1 ? kConnectStoppedCode : static_cast<uint32_t>(WSATRY_AGAIN);
+        }
+        const int result = GetAddrInfoExOverlappedResult(&lookup->overlapped);
+        if (result != NO_ERROR) return static_cast<uint32_t>(result);
+    }
+    found = lookup->result;
+    lookup->result = nullptr;
+    return 0;
+}
+
 // The network event of s, made once: each stream has one, set up at connect.
 HANDLE networkEventOf(SOCKET s, uint32_t& code) {
     const WSAEVENT event = WSACreateEvent();
@@ -121,22 +206,20 @@ std::unique_ptr<SocketStream> SocketStream::connect(const std::string& host, uin
         return nullptr;
     }
     const Clock::time_point end = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    hints.ai_protocol = IPPROTO_TCP;
-    addrinfo* found = nullptr;
-    const int resolved = getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found);
+    ADDRINFOEXW* found = nullptr;
+    const uint32_t resolved = lookUp(host, port, stop, end, found);
     if (resolved != 0) {
-        code = static_cast<uint32_t>(resolved);
+        code = resolved;
         return nullptr;
     }
     SOCKET s = INVALID_SOCKET;
-    for (const addrinfo* address = found; address != nullptr && s == INVALID_SOCKET; address = address->ai_next) {
+    // MinGW's header spells the tag of ai_next otherwise than its own: the same record.
+    for (const ADDRINFOEXW* address = found; address != nullptr && s == INVALID_SOCKET;
+         address = reinterpret_cast<const ADDRINFOEXW*>(address->ai_next)) {
         s = connectOne(*address, end, stop, code);
         if (msLeft(end) == 0 || code == kConnectStoppedCode) break;
     }
-    freeaddrinfo(found);
+    FreeAddrInfoExW(found);
     if (s == INVALID_SOCKET) return nullptr;
     const HANDLE network = networkEventOf(s, code);
     const HANDLE nudge = network == nullptr ? nullptr : CreateEventW(nullptr, FALSE, FALSE, nullptr);
@@ -251,7 +334,7 @@ std::string socketErrorText(uint32_t code) {
     if (code == kConnectionClosedCode) return "Connection closed by the server";
     if (code == kNoModemLinesCode) return "A raw TCP port has no modem lines";
     if (code == kConnectStoppedCode) return "Connect given up";
-    return localSystemPlatform().errorText(code);
+    return localSystemPorts().errorText(code);
 }
 
 bool socketMeansGone(uint32_t code) {

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "serial/link/open_failure_text.h"
 #include "serial/ports/device_group.h"
 #include "temp_dir.h"
 
@@ -22,13 +23,21 @@ TEST(DeviceGroup, TheAdviceNamesTheGroupThatOwnsTheNode) {
     if (chown(node.c_str(), static_cast<uid_t>(-1), gid) != 0) GTEST_SKIP() << "cannot give the node a group";
     const std::string name = getgrgid(gid)->gr_name;
     EXPECT_EQ(deviceGroupOf(node), name);
-    EXPECT_EQ(groupAccessAdvice(node), "userSerial::" + node + " may be opened by members of the group " + name +
-                                           ": add your user to it (sudo adduser $USER " + name +
-                                           "), then log out and in again");
+    serial::OpenFailure refused;
+    refused.refusal = serial::OpenRefusal::NoPermission;
+    refused.devicePath = node;
+    refused.permittedGroup = deviceGroupOf(node);
+    EXPECT_EQ(serial::openFailureAdvice(refused), "userSerial::" + node + " may be opened by members of the group " +
+                                                      name + ": add your user to it (sudo adduser $USER " + name +
+                                                      "), then log out and in again");
 }
 
 TEST(DeviceGroup, ANodeThatIsNotThereGetsNoAdvice) {
-    EXPECT_EQ(groupAccessAdvice("/nonexistent/ttyUSB0"), "");
+    EXPECT_EQ(deviceGroupOf("/nonexistent/ttyUSB0"), "");
+    serial::OpenFailure refused;
+    refused.refusal = serial::OpenRefusal::NoPermission;
+    refused.devicePath = "/nonexistent/ttyUSB0";
+    EXPECT_EQ(serial::openFailureAdvice(refused), "");
 }
 
 }  // namespace

@@ -141,7 +141,7 @@ protected:
     test_support::TempDir dir;
     SysfsTree tree{dir.path() + "/sys"};
     serial::LinuxSerialPlatform platform{treeConfig(tree)};
-    serial::SerialPlatform* active = &platform;  // what refresh lists through
+    serial::LinuxSerialPlatform* active = &platform;  // what refresh lists through
     int32_t selectedPort = 0;
     bool refreshPending = true;
 };
@@ -381,7 +381,8 @@ std::set<std::string> machineSerialPorts() {
 TEST(MachineDiscovery, ListsTheTtySPortsThatSysfsShows) {
     serial::LinuxSerialPlatform machine;
     std::vector<serial::EnumeratedDevice> devices;
-    ASSERT_TRUE(machine.enumerate(devices)) << machine.lastErrorCode();
+    uint32_t code = 0;
+    ASSERT_TRUE(machine.enumerate(devices, code)) << code;
     std::set<std::string> listed;
     const std::regex ttyS("^/dev/(ttyS[0-9]+) - Communications Port \\(COM[0-9]+\\)$");
     for (const auto& device : devices) {

@@ -56,9 +56,15 @@ TEST(FakeLinkConnect, EachFailureLogsItsLineAndLeavesTheDeviceFree) {
          "COM3",
          [](FakeSerialPlatform& f) {
              f.failNext(PlatformOp::OpenExclusive, 13);
-             f.setOpenFailureAdvice(13, "join the group");
+             f.setPermittedGroup("dialout");
          },
-         "userSerial::Failed to open serial port with error code 13: Permission denied\njoin the group\n", ""},
+         "userSerial::Failed to open serial port with error code 13: Permission denied\n"
+         "userSerial::COM3 may be opened by members of the group dialout: add your user to it "
+         "(sudo adduser $USER dialout), then log out and in again\n",
+         ""},
+        {"not allowed to open, the group unknown: the system's reason alone", "COM3",
+         [](FakeSerialPlatform& f) { f.failNext(PlatformOp::OpenExclusive, 13); },
+         "userSerial::Failed to open serial port with error code 13: Permission denied\n", ""},
         {"open fails", "COM3", [](FakeSerialPlatform& f) { f.failNth(PlatformOp::OpenExclusive, 2, 16); },
          "userSerial::Failed to open serial port with error code 16: Device or resource busy\n", ""},
         {"open fails, file not found",
@@ -165,7 +171,7 @@ TEST_F(FakeLinkTest, DisconnectWithoutAPortPausesThenSaysSo) {
     EXPECT_EQ(console.out(), "useSerial:: Can't disconnect if not connected\n");
     EXPECT_EQ(console.err(), "");
     EXPECT_EQ(fake.sleeps(), Sleeps{100});
-    EXPECT_EQ(fake.calls(), Ops{PlatformOp::Purge});
+    EXPECT_EQ(fake.calls(), Ops{}) << "no port, nothing to purge";
     EXPECT_EQ(link.snapshot(), LinkSnapshot());
 }
 
@@ -373,21 +379,21 @@ TEST(LinkHandover, AStreamWakesTheWindowAtMostOnceAnIntervalAndNothingIsLeftUnan
     ReceivedBytes taken;
     handover.give("a", now);
     EXPECT_EQ(wakes, 1) << "bytes after a quiet spell wake at once";
-    EXPECT_EQ(handover.msUntilHeldWake(), serial::kWaitForever) << "nothing held while the window is woken";
+    EXPECT_EQ(handover.msUntilDue(), serial::kWaitForever) << "nothing held while the window is woken";
     handover.take(taken);
     handover.give("b", now);
     handover.give("c", now);
     EXPECT_EQ(wakes, 1) << "held back: the last wake was too recent";
-    const uint32_t due = handover.msUntilHeldWake();
+    const uint32_t due = handover.msUntilDue();
     EXPECT_LE(due, 31u);
-    handover.wakeIfHeld();
+    handover.due();
     EXPECT_EQ(wakes, 1) << "not before its time";
     std::this_thread::sleep_for(std::chrono::milliseconds(due + 1));
-    handover.wakeIfHeld();
+    handover.due();
     EXPECT_EQ(wakes, 2);
     handover.take(taken);
     EXPECT_EQ(taken.size(), 2u);
-    EXPECT_EQ(handover.msUntilHeldWake(), serial::kWaitForever);
+    EXPECT_EQ(handover.msUntilDue(), serial::kWaitForever);
 }
 
 }  // namespace

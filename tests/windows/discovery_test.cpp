@@ -39,7 +39,8 @@ TEST_F(WindowsDiscoveryTest, ListsTheSystemsFriendlyNamesThatHoldACom) {
     registerPorts({"USB Serial Device (COM3)", "Printer Port (LPT1)", "", "Communications Port (COM12)", tooLong});
 
     std::vector<serial::EnumeratedDevice> devices;
-    ASSERT_TRUE(platform.enumerate(devices));
+    uint32_t code = 0;
+    ASSERT_TRUE(platform.enumerate(devices, code)) << code;
     ASSERT_EQ(devices.size(), 5u);
     EXPECT_FALSE(devices[2].hasFriendlyName);
     EXPECT_FALSE(devices[4].hasFriendlyName) << "a name longer than the buffer is not read";

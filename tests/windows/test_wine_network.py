@@ -10,6 +10,7 @@ import unittest
 from testkit import wine_sandbox
 from testkit.link_driver import LinkDriver
 from testkit.ser2net_server import Ser2netServer, free_port, unanswering_listener
+from testkit.silent_resolver import UnansweredLookupCases, use_silent_resolver
 
 DRIVER = os.environ["LINK_DRIVER_EXE"]
 PREFIX = os.environ["WINE_PREFIX_DIR"]
@@ -51,6 +52,23 @@ class WineNetworkLink(unittest.TestCase):
             # Well within the connect's 5 s.
             self.assertLess(time.monotonic() - started, 2.5)
         self.assertFalse(any("Failed to open" in line for line in self.driver.console()), self.driver.console())
+
+
+class WineUnansweredLookup(UnansweredLookupCases, unittest.TestCase):
+    """A name lookup that the resolver does not answer: resolv.conf, seen by Wine's own
+    resolver, names a nameserver of the test's own that never replies."""
+
+    failure_words = "error code 11002"
+
+    @classmethod
+    def setUpClass(cls):
+        cls.sandbox = wine_sandbox.WineSandbox(PREFIX, os.path.dirname(PREFIX)).__enter__()
+        cls.addClassCleanup(cls.sandbox.__exit__, None, None, None)
+
+    def setUp(self):
+        use_silent_resolver(self)
+        self.driver = LinkDriver(self.sandbox.command(DRIVER), env=self.sandbox.env)
+        self.addCleanup(self.driver.close)
 
 
 if __name__ == "__main__":
