@@ -1,8 +1,10 @@
 // What a frame costs to paint on software GL against the rows it draws: the monitor window
 // on a hidden GLFW window (run it on Xvfb: scripts/bench.sh does), painted into the kept
 // framebuffer as the program paints it, glFinish included; nothing presented. Prints, for
-// each case, the rows drawn and the process's CPU time, both per frame, and the time the
-// damage's hashing alone takes of it.
+// each case, the rows drawn and the process's CPU time, both per frame, the time the
+// damage's hashing alone takes of it and the time the frame's draw data took to build
+// (the window's code and Dear ImGui, the plot's decimation included). The plot's cases feed lines of eight labelled values,
+// as a sketch prints its sensors, its series drawn by the GL's line strips.
 #include <GLFW/glfw3.h>
 #include <backends/imgui_impl_opengl3.h>
 #include <imgui.h>
@@ -17,9 +19,11 @@
 
 #include "gui/drawing/frame_painter.h"
 #include "gui/drawing/framebuffer_access.h"
+#include "gui/drawing/line_strips.h"
 #include "gui/drawing/quad_alignment.h"
 #include "gui/host/key_chords.h"
 #include "gui/views/full_history.h"
+#include "gui/views/plot_panel.h"
 #include "gui/widgets/layout_scale.h"
 #include "gui/window/monitor_state.h"
 #include "gui/window/monitor_window.h"
@@ -41,9 +45,20 @@ std::string deviceLine(int line) {
     return "t=" + std::to_string(100000 + line) + " temperature=21.5C humidity=40.2% voltage=3.30V status=OK\n";
 }
 
+std::string seriesLine(int line) {
+    std::string text;
+    char value[32];
+    for (int series = 0; series < 8; ++series) {
+        std::snprintf(value, sizeof value, "%ss%d:%d.%02d", series == 0 ? "" : ",", series, line * (series + 1) % 1000,
+                      line % 100);
+        text += value;
+    }
+    return text + "\n";
+}
+
 class Bench {
 public:
-    Bench(const GlFunctions& gl) : gl_(gl) {
+    Bench(const GlFunctions& gl, std::string (*line)(int) = deviceLine) : gl_(gl), line_(line) {
         platform_.addDevice("COM1", "Bench device (COM1)");
         link_.connect("COM1", 115200);
         ImGui::CreateContext();
@@ -68,6 +83,7 @@ public:
     // Each frame receives `lines` lines first; `whole` draws each whole.
     void run(const char* name, int lines, bool whole) {
         long rows = 0;
+        buildSeconds_ = 0;
         const double start = cpuSeconds();
         for (int frame = 0; frame < kFrames; ++frame) {
             receive(lines);
@@ -76,8 +92,8 @@ public:
             for (const RowSpan& span : painter_.lastRows()) rows += span.bottom - span.top;
         }
         const double perFrame = (cpuSeconds() - start) / kFrames;
-        std::printf("  %-36s %5ld rows  %6.2f ms  hashing %5.3f ms\n", name, rows / kFrames, perFrame * 1000,
-                    hashSeconds() * 1000);
+        std::printf("  %-40s %5ld rows  %6.2f ms  hashing %5.3f ms  building %5.3f ms\n", name, rows / kFrames,
+                    perFrame * 1000, hashSeconds() * 1000, buildSeconds_ * 1000 / kFrames);
     }
     MonitorState state{link_};
 
@@ -93,15 +109,17 @@ private:
 
     void receive(int lines) {
         std::string text;
-        for (int line = 0; line < lines; ++line) text += deviceLine(line_++);
+        for (int line = 0; line < lines; ++line) text += line_(next_++);
         if (text.empty()) return;
         platform_.queueInput(text);
         platform_.waitUntilReaderParked();
     }
     void paint() {
+        const double start = cpuSeconds();
         newFrameWithWholeKeyChords();
         drawMonitorWindow(state);
         ImGui::Render();
+        buildSeconds_ += cpuSeconds() - start;
         alignRectangles(*ImGui::GetDrawData());
         painter_.paint(*ImGui::GetDrawData(), fontBuilds());
         glFinish();
@@ -114,7 +132,9 @@ private:
                         return serial::ArrivalTime{} + std::chrono::milliseconds(arrivalMs_ += 200);
                     }};
     FramePainter painter_{gl_, kClearColour, ImGui_ImplOpenGL3_RenderDrawData, nullptr};
-    int line_ = 0;
+    std::string (*line_)(int);
+    int next_ = 0;
+    double buildSeconds_ = 0;
 };
 
 void runCases(const GlFunctions& gl, bool fullHistory) {
@@ -125,6 +145,19 @@ void runCases(const GlFunctions& gl, bool fullHistory) {
     bench.run("one line a frame", 1, false);
     bench.run("five lines a frame", 5, false);
     bench.run("one line a frame, drawn whole", 1, true);
+}
+
+// A thousand lines a second at thirty frames a second, the text view alone and the plot on.
+void runPlotCases(const GlFunctions& gl) {
+    std::printf("lines of eight values\n");
+    Bench bench(gl, seriesLine);
+    bench.run("text view, 33 lines a frame", 33, false);
+    bench.run("text view, 33 lines a frame, drawn whole", 33, true);
+    setPlot(bench.state.plot, bench.state.historyStore, true);
+    bench.run("plot on, 33 lines a frame", 33, false);
+    bench.run("plot on, 33 lines a frame, drawn whole", 33, true);
+    bench.run("plot on, nothing new", 0, false);
+    setPlot(bench.state.plot, bench.state.historyStore, false);
 }
 
 }  // namespace
@@ -146,6 +179,9 @@ int main() {
     std::printf("%s\n", reinterpret_cast<const char*>(gl.getString(GL_RENDERER)));
     runCases(gl, false);
     runCases(gl, true);
+    useLineAccess(lineStripAccess(glfwGetProcAddress));
+    runPlotCases(gl);
+    useLineAccess(nullptr);
     glfwDestroyWindow(window);
     glfwTerminate();
     std::cout.rdbuf(out);

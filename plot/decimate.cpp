@@ -9,6 +9,9 @@ namespace plot {
 namespace {
 
 constexpr uint64_t kRawColumnSamples = 4;
+// Sample numbers are whole and each series' differ: a column narrower than this holds
+// kRawColumnSamples of them at most, so that every column's samples are drawn as they are.
+constexpr double kRawColumnWidth = kRawColumnSamples - 0.5;
 
 void addSample(const SampleRing& ring, uint64_t index, XAxis axis, std::vector<PlotPoint>& out) {
     out.push_back(PlotPoint{sampleX(ring, index, axis), ring.value(index)});
@@ -48,6 +51,14 @@ uint64_t lowerBoundFrom(const SampleRing& ring, uint64_t from, double x, XAxis a
     return low;
 }
 
+// The samples from `from` up to the first at or past x, and that one, as they are.
+void addRun(const SampleRing& ring, uint64_t from, double x, std::vector<PlotPoint>& out) {
+    const uint64_t to = std::min(ring.lowerBoundNumber(x), ring.end() - 1) + 1;
+    for (uint64_t index = from; index < to; ++index) {
+        out.push_back(PlotPoint{static_cast<double>(ring.sampleNumber(index)), ring.value(index)});
+    }
+}
+
 }  // namespace
 
 double sampleX(const SampleRing& ring, uint64_t index, XAxis axis) {
@@ -68,6 +79,7 @@ void decimate(const SampleRing& ring, XAxis axis, XRange range, int columns, std
     const double width = range.span() / columns;
     uint64_t from = lowerBound(ring, range.from, axis);
     if (from > ring.first()) addSample(ring, from - 1, axis, out);
+    if (axis == XAxis::SampleNumber && width < kRawColumnWidth) return addRun(ring, from, range.to, out);
     for (int column = 0; column < columns; ++column) {
         const double columnEnd = column + 1 == columns ? range.to : range.from + width * (column + 1);
         const uint64_t to = lowerBoundFrom(ring, from, columnEnd, axis);

@@ -20,8 +20,19 @@ void Extent::add(const Extent& other) {
     add(other.max);
 }
 
+namespace {
+
+size_t powerOfTwoAtLeast(size_t value) {
+    size_t power = 1;
+    while (power < value) power *= 2;
+    return power;
+}
+
+}  // namespace
+
 SampleRing::SampleRing(size_t kept)
-    : kept_(kept), storage_((kept / kBlockSamples + 2) * kBlockSamples), blocks_(storage_ / kBlockSamples) {}
+    : kept_(kept), storage_(powerOfTwoAtLeast((kept / kBlockSamples + 2) * kBlockSamples)),
+      blocks_(storage_ / kBlockSamples) {}
 
 void SampleRing::push(uint64_t sampleNumber, double time, double value) {
     // Storage grows as samples come, so that a series of a few samples costs a few.

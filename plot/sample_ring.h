@@ -44,11 +44,12 @@ public:
     Extent extent(uint64_t from, uint64_t to) const;
 
 private:
-    size_t slot(uint64_t index) const { return static_cast<size_t>(index % storage_); }
-    size_t blockSlot(uint64_t block) const { return static_cast<size_t>(block % blocks_.size()); }
+    // Storage is a power of two: a slot is a mask, not a division, in every look-up.
+    size_t slot(uint64_t index) const { return static_cast<size_t>(index & (storage_ - 1)); }
+    size_t blockSlot(uint64_t block) const { return static_cast<size_t>(block & (blocks_.size() - 1)); }
 
     size_t kept_;
-    size_t storage_;  // a whole number of blocks, at least one more than kept_ holds
+    size_t storage_;  // a power of two of blocks, at least one more than kept_ holds
     std::vector<double> values_;
     std::vector<uint64_t> numbers_;
     std::vector<double> times_;

@@ -98,13 +98,20 @@ void drawControls(PlotPanel& panel) {
     drawLegend(panel);
 }
 
+// A line of the grid as a rectangle one pixel across, on the pixels a line one pixel
+// thick covers most: software GL draws a rectangle as one, and without a line's fringe.
+void gridLine(ImDrawList* draw, ImVec2 from, ImVec2 to) {
+    const auto pixel = [](float at) { return std::floor(at + 0.5f); };
+    draw->AddRectFilled(ImVec2(pixel(from.x), pixel(from.y)), ImVec2(pixel(to.x), pixel(to.y)), kGridColour);
+}
+
 void drawGrid(ImDrawList* draw, const Mapping& map, plot::XAxis axis) {
     const ImVec2 labelSize = ImGui::CalcTextSize("0");
     const std::vector<double> yTicks = plot::roundTicks(map.y.from, map.y.to, 8);
     const double yStep = yTicks.size() > 1 ? yTicks[1] - yTicks[0] : 1;
     for (const double tick : yTicks) {
         const float y = map.screenY(tick);
-        draw->AddLine(ImVec2(map.from.x, y), ImVec2(map.to.x, y), kGridColour);
+        gridLine(draw, ImVec2(map.from.x, y), ImVec2(map.to.x, y + 1));
         const std::string text = plot::tickLabel(tick, yStep);
         const float width = ImGui::CalcTextSize(text.c_str()).x;
         draw->AddText(ImVec2(map.from.x - width - scaled(6), y - labelSize.y / 2), kTickTextColour, text.c_str());
@@ -113,7 +120,7 @@ void drawGrid(ImDrawList* draw, const Mapping& map, plot::XAxis axis) {
     const double xStep = xTicks.size() > 1 ? xTicks[1] - xTicks[0] : 1;
     for (const double tick : xTicks) {
         const float x = map.screenX(tick);
-        draw->AddLine(ImVec2(x, map.from.y), ImVec2(x, map.to.y), kGridColour);
+        gridLine(draw, ImVec2(x, map.from.y), ImVec2(x + 1, map.to.y));
         const std::string text = plot::tickLabel(tick, xStep) + (axis == plot::XAxis::Time ? " s" : "");
         const float width = ImGui::CalcTextSize(text.c_str()).x;
         draw->AddText(ImVec2(x - width / 2, map.to.y + scaled(2)), kTickTextColour, text.c_str());

@@ -30,7 +30,8 @@ TEST(Decimate, EveryColumnKeepsTheMinAndMaxOfItsSamples) {
     std::mt19937 random(7);
     for (const size_t pushed : {0u, 3u, 500u, 5000u, 13001u}) {
         const SampleRing ring = randomRing(4000, pushed, random);
-        for (const int columns : {1, 7, 300, 5000}) {
+        // Columns of many samples, of a few (at most four sample numbers each), of less than one.
+        for (const int columns : {1, 7, 300, 1000, 5000}) {
             for (const XAxis axis : {XAxis::SampleNumber, XAxis::Time}) {
                 const double scale = axis == XAxis::Time ? 0.001 : 1;
                 const double last = ring.empty() ? 10 : plot::sampleX(ring, ring.end() - 1, axis);
