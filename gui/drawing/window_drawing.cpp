@@ -16,7 +16,7 @@ namespace {
 
 // Whether software GL's frames are drawn by the software painter unless the environment
 // says otherwise.
-constexpr bool kSoftwareOnSoftwareGl = false;
+constexpr bool kSoftwareOnSoftwareGl = true;
 
 }  // namespace
 
