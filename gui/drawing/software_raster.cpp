@@ -53,18 +53,30 @@ inline TexelPair texelsAt(float coordinate, int size) {
             static_cast<unsigned>((at - base) * 256 + 0.5f)};
 }
 
-// The four texels' coverage blended by their weights, 0..255.
-inline unsigned filtered(const SoftwareTexture& texture, const TexelPair& column, const TexelPair& row) {
-    const unsigned char* upper = texture.alpha + static_cast<size_t>(row.first) * texture.width;
-    const unsigned char* lower = texture.alpha + static_cast<size_t>(row.second) * texture.width;
-    const unsigned top = upper[column.first] * (256 - column.weight) + upper[column.second] * column.weight;
-    const unsigned bottom = lower[column.first] * (256 - column.weight) + lower[column.second] * column.weight;
-    return (top * (256 - row.weight) + bottom * row.weight + 32768) >> 16;
+const unsigned char* texelRow(const SoftwareTexture& texture, int row) {
+    return texture.alpha + static_cast<size_t>(row) * texture.width;
+}
+
+// The four texels' coverage blended by their weights, 0..255: two of the row upper, two of
+// the row lower, which weighs rowWeight.
+inline unsigned filtered(const unsigned char* upper, const unsigned char* lower, const TexelPair& column,
+                         unsigned rowWeight) {
+    const unsigned upperFirst = upper[column.first];
+    const unsigned upperSecond = upper[column.second];
+    const unsigned lowerFirst = lower[column.first];
+    const unsigned lowerSecond = lower[column.second];
+    // Most of a glyph's box is clear.
+    if ((upperFirst | upperSecond | lowerFirst | lowerSecond) == 0) return 0;
+    const unsigned top = upperFirst * (256 - column.weight) + upperSecond * column.weight;
+    const unsigned bottom = lowerFirst * (256 - column.weight) + lowerSecond * column.weight;
+    return (top * (256 - rowWeight) + bottom * rowWeight + 32768) >> 16;
 }
 
 unsigned texelAlpha(const SoftwareTexture& texture, float u, float v) {
     if (texture.alpha == nullptr) return 255;
-    return filtered(texture, texelsAt(u, texture.width), texelsAt(v, texture.height));
+    const TexelPair row = texelsAt(v, texture.height);
+    return filtered(texelRow(texture, row.first), texelRow(texture, row.second), texelsAt(u, texture.width),
+                    row.weight);
 }
 
 uint32_t rgbOf(ImU32 colour) { return channel(colour, 0) << 16 | channel(colour, 8) << 8 | channel(colour, 16); }
@@ -111,9 +123,11 @@ void texturedRectangle(SoftwareCanvas& canvas, const CanvasBox& area, const ImDr
         for (int row = area.y0; row < area.y1; ++row) {
             const float centre = static_cast<float>(row) + 0.5f;
             const TexelPair texels = texelsAt(topLeft.uv.y + (centre - topLeft.pos.y) * vStep, texture.height);
+            const unsigned char* upper = texelRow(texture, texels.first);
+            const unsigned char* lower = texelRow(texture, texels.second);
             uint32_t* pixels = rowOf(canvas, row) + from;
             for (int at = 0; at < count; ++at) {
-                const unsigned alpha = filtered(texture, columns[at], texels);
+                const unsigned alpha = filtered(upper, lower, columns[at], texels.weight);
                 if (alpha != 0) pixels[at] = blendRgb(pixels[at], rgb, by255(alpha * vertexAlpha));
             }
         }
