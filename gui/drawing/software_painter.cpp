@@ -21,16 +21,6 @@ SoftwareTexture fontTexture() {
 
 CanvasBox rowsOf(const RowSpan& span, int width) { return {0, span.top, width, span.bottom}; }
 
-// Whether the rows (merged, top to bottom) draw every row of region again: a stream's frame,
-// whose shift would move pixels only to draw over them.
-bool redrawsAll(const std::vector<RowSpan>& rows, const RowSpan& region) {
-    int reached = region.top;
-    for (const RowSpan& span : rows) {
-        if (span.top <= reached && span.bottom > reached) reached = span.bottom;
-    }
-    return reached >= region.bottom;
-}
-
 }  // namespace
 
 uint32_t* MemorySurface::frame(int width, int height, int& stride, bool& remade) {
@@ -57,11 +47,13 @@ void SoftwarePainter::paint(ImDrawData& frame, uint64_t stamp) {
     FrameDamageResult damage = damage_.next(frame, stamp, remade, height);
     const bool whole = isWhole(damage.rows, height);
     const FrameBands& bands = damage_.bands();
-    lastShift_ = whole || redrawsAll(damage.rows, regionRows(bands)) ? 0 : damage.shift;
+    lastShift_ = whole ? 0 : damage.shift;
     if (lastShift_ != 0) {
         const CanvasBox region{bands.region.x, bands.regionTop, bands.region.x + bands.region.width,
                                regionRows(bands).bottom};
-        shiftCanvasUp(canvas_, region, lastShift_);
+        std::vector<std::pair<int, int>> redrawn;
+        for (const RowSpan& span : damage.rows) redrawn.emplace_back(span.top, span.bottom);
+        shiftCanvasUp(canvas_, region, lastShift_, redrawn);
     }
     drawRows(frame, damage.rows);
     lastRows_ = damage.rows;

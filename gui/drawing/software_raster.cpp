@@ -271,16 +271,21 @@ void rasteriseLine(SoftwareCanvas& canvas, const CanvasBox& box, ImVec2 a, ImVec
     }
 }
 
-void shiftCanvasUp(SoftwareCanvas& canvas, const CanvasBox& box, int rows) {
+void shiftCanvasUp(SoftwareCanvas& canvas, const CanvasBox& box, int rows,
+                   const std::vector<std::pair<int, int>>& redrawn) {
     const CanvasBox area{std::max(box.x0, 0), std::max(box.y0, 0), std::min(box.x1, canvas.width),
                          std::min(box.y1, canvas.height)};
     const int moved = area.y1 - area.y0 - std::abs(rows);
     if (rows == 0 || moved <= 0 || area.empty()) return;
     const size_t bytes = static_cast<size_t>(area.x1 - area.x0) * sizeof(uint32_t);
+    const auto drawnAgain = [&redrawn](int row) {
+        return std::any_of(redrawn.begin(), redrawn.end(),
+                           [row](const std::pair<int, int>& span) { return row >= span.first && row < span.second; });
+    };
     for (int at = 0; at < moved; ++at) {
         // Up: from the top down; down: from the bottom up, so that no row is read once written.
         const int to = rows > 0 ? area.y0 + at : area.y1 - 1 - at;
-        std::memmove(rowOf(canvas, to) + area.x0, rowOf(canvas, to + rows) + area.x0, bytes);
+        if (!drawnAgain(to)) std::memmove(rowOf(canvas, to) + area.x0, rowOf(canvas, to + rows) + area.x0, bytes);
     }
 }
 

@@ -10,6 +10,8 @@
 #include <imgui.h>
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 // Pixels as an X server's 32-bit TrueColor image holds them (0x00RRGGBB), rows top first.
 struct SoftwareCanvas {
@@ -62,8 +64,11 @@ void fillCanvas(SoftwareCanvas& canvas, const CanvasBox& box, uint32_t rgb);
 // line) whose centre it crosses, its end's column left out; colour as Dear ImGui's ImU32.
 void rasteriseLine(SoftwareCanvas& canvas, const CanvasBox& box, ImVec2 a, ImVec2 b, ImU32 colour);
 
-// Moves the pixels of box up by rows (down when negative), within box.
-void shiftCanvasUp(SoftwareCanvas& canvas, const CanvasBox& box, int rows);
+// Moves the pixels of box up by rows (down when negative), within box. Rows from
+// `redrawn` (from the top: first, past the last; sorted, apart) are left as they are: they
+// are drawn again after.
+void shiftCanvasUp(SoftwareCanvas& canvas, const CanvasBox& box, int rows,
+                   const std::vector<std::pair<int, int>>& redrawn = {});
 
 // colour (Dear ImGui's ImU32, alpha alpha) laid over an opaque pixel.
 uint32_t blendPixel(uint32_t under, ImU32 colour, unsigned alpha);

@@ -267,19 +267,25 @@ TEST(SoftwareRaster, ALineOfOnePixelCrossesEachColumnOrRowOnce) {
     }
 }
 
-TEST(SoftwareRaster, AShiftMovesTheBoxsRowsAndKeepsWhatItLeaves) {
-    for (const int rows : {2, -2}) {
-        Canvas canvas(4, 6);
-        for (int y = 0; y < 6; ++y) {
-            for (int x = 0; x < 4; ++x) canvas.pixels[y * 4 + x] = static_cast<uint32_t>(y * 16 + x);
-        }
-        shiftCanvasUp(canvas.canvas, {1, 1, 3, 5}, rows);
-        for (int y = 0; y < 6; ++y) {
-            for (int x = 0; x < 4; ++x) {
-                const bool inBox = x >= 1 && x < 3 && y >= 1 && y < 5;
-                const int from = y + rows;
-                const bool moved = inBox && from >= 1 && from < 5;
-                EXPECT_EQ(canvas.at(x, y), static_cast<uint32_t>((moved ? from : y) * 16 + x)) << rows << ": " << x << ", " << y;
+TEST(SoftwareRaster, AShiftMovesTheBoxsRowsAndKeepsWhatItLeavesAndWhatIsDrawnAgain) {
+    const std::vector<std::pair<int, int>> none;
+    const std::vector<std::pair<int, int>> rowTwo{{2, 3}};
+    for (const auto* redrawn : {&none, &rowTwo}) {
+        for (const int rows : {1, -1}) {
+            Canvas canvas(4, 7);
+            for (int y = 0; y < 7; ++y) {
+                for (int x = 0; x < 4; ++x) canvas.pixels[y * 4 + x] = static_cast<uint32_t>(y * 16 + x);
+            }
+            shiftCanvasUp(canvas.canvas, {1, 1, 3, 6}, rows, *redrawn);
+            for (int y = 0; y < 7; ++y) {
+                for (int x = 0; x < 4; ++x) {
+                    const bool inBox = x >= 1 && x < 3 && y >= 1 && y < 6;
+                    const int from = y + rows;
+                    // Row 3 moves up into row 2 and row 2 down into row 3 all the same.
+                    const bool moved = inBox && from >= 1 && from < 6 && !(redrawn == &rowTwo && y == 2);
+                    EXPECT_EQ(canvas.at(x, y), static_cast<uint32_t>((moved ? from : y) * 16 + x))
+                        << rows << ": " << x << ", " << y;
+                }
             }
         }
     }
