@@ -160,6 +160,7 @@ class SoftwareRasterFrame : public testing::Test {
 protected:
     SoftwareRasterFrame() {
         ImGui::CreateContext();
+        ImGui::GetIO().IniFilename = nullptr;
         ImGui::GetIO().Fonts->Build();
         ImGui::GetIO().DisplaySize = ImVec2(64, 48);
         ImGui::NewFrame();
