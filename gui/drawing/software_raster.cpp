@@ -120,11 +120,18 @@ void texturedRectangle(SoftwareCanvas& canvas, const CanvasBox& area, const ImDr
             const float centre = static_cast<float>(from + at) + 0.5f;
             columns[at] = texelsAt(topLeft.uv.x + (centre - topLeft.pos.x) * uStep, texture.width);
         }
+        // The texels the run reads of a row; a glyph's box holds rows with none of its ink.
+        const int low = std::min(columns[0].first, columns[count - 1].first);
+        const int high = std::max(columns[0].second, columns[count - 1].second);
+        const auto clear = [low, high](const unsigned char* texels) {
+            return std::all_of(texels + low, texels + high + 1, [](unsigned char alpha) { return alpha == 0; });
+        };
         for (int row = area.y0; row < area.y1; ++row) {
             const float centre = static_cast<float>(row) + 0.5f;
             const TexelPair texels = texelsAt(topLeft.uv.y + (centre - topLeft.pos.y) * vStep, texture.height);
             const unsigned char* upper = texelRow(texture, texels.first);
             const unsigned char* lower = texelRow(texture, texels.second);
+            if (clear(upper) && clear(lower)) continue;
             uint32_t* pixels = rowOf(canvas, row) + from;
             for (int at = 0; at < count; ++at) {
                 const unsigned alpha = filtered(upper, lower, columns[at], texels.weight);
