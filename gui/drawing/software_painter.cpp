@@ -55,7 +55,7 @@ void SoftwarePainter::paint(ImDrawData& frame, uint64_t stamp) {
         for (const RowSpan& span : damage.rows) redrawn.emplace_back(span.top, span.bottom);
         shiftCanvasUp(canvas_, region, lastShift_, redrawn);
     }
-    drawRows(frame, damage.rows);
+    drawRows(frame, damage.rows, stamp);
     lastRows_ = damage.rows;
     // The region's pixels all moved.
     if (lastShift_ != 0) damage.rows.push_back(regionRows(bands));
@@ -64,8 +64,10 @@ void SoftwarePainter::paint(ImDrawData& frame, uint64_t stamp) {
     if (!boxes.empty()) surface_.show(boxes);
 }
 
-void SoftwarePainter::drawRows(ImDrawData& frame, const std::vector<RowSpan>& rows) {
-    const SoftwareTexture texture = fontTexture();
+void SoftwarePainter::drawRows(ImDrawData& frame, const std::vector<RowSpan>& rows, uint64_t stamp) {
+    SoftwareTexture texture = fontTexture();
+    coverage_.useFor(texture.alpha, stamp);
+    texture.coverage = &coverage_;
     paintOnCanvas(&canvas_);
     for (const RowSpan& span : rows) {
         canvas_.limitTop = span.top;

@@ -12,6 +12,7 @@
 
 #include "gui/drawing/damage_tracker.h"
 #include "gui/drawing/painter.h"
+#include "gui/drawing/software_coverage.h"
 #include "gui/drawing/software_raster.h"
 
 // Memory the frames are drawn into, and how its boxes reach the window.
@@ -54,12 +55,13 @@ public:
     const SoftwareCanvas& canvas() const { return canvas_; }
 
 private:
-    void drawRows(ImDrawData& frame, const std::vector<RowSpan>& rows);
+    void drawRows(ImDrawData& frame, const std::vector<RowSpan>& rows, uint64_t stamp);
 
     uint32_t clearColour_;
     SoftwareSurface& surface_;
     SoftwareCanvas canvas_;
     DamageTracker damage_;
+    CoverageCache coverage_;
     std::vector<RowSpan> lastRows_;
     int lastShift_ = 0;
 };

@@ -8,6 +8,7 @@
 
 #include "gui/drawing/damage_clip.h"
 #include "gui/drawing/quad_alignment.h"
+#include "gui/drawing/software_coverage.h"
 
 namespace {
 
@@ -17,6 +18,8 @@ constexpr int64_t kOne = int64_t{1} << kSubpixelBits;
 constexpr int64_t kHalf = kOne / 2;
 // Columns whose texels a textured rectangle works out at once.
 constexpr int kColumnRun = 128;
+// Pixels a textured rectangle may cover to have its coverage kept: a glyph's.
+constexpr int kMostKeptPixels = 64 * 64;
 
 int64_t fixedOf(float value) { return std::llround(static_cast<double>(value) * kOne); }
 
@@ -141,6 +144,61 @@ void texturedRectangle(SoftwareCanvas& canvas, const CanvasBox& area, const ImDr
     }
 }
 
+uint32_t bitsOf(float value) {
+    uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+// The coverage of a textured rectangle's whole box of pixels (from x0, y0, width by height),
+// as texturedRectangle filters it, worked out from positions within the box: the same for
+// the same glyph wherever it lies on whole pixels.
+std::vector<unsigned char> coverageOf(const ImDrawVert& topLeft, const ImDrawVert& bottomRight, ImVec2 left,
+                                      ImVec2 right, int width, int height, const SoftwareTexture& texture) {
+    const float uStep = (bottomRight.uv.x - topLeft.uv.x) / (right.x - left.x);
+    const float vStep = (bottomRight.uv.y - topLeft.uv.y) / (right.y - left.y);
+    std::vector<TexelPair> columns(static_cast<size_t>(width));
+    for (int at = 0; at < width; ++at) {
+        columns[at] = texelsAt(topLeft.uv.x + (static_cast<float>(at) + 0.5f - left.x) * uStep, texture.width);
+    }
+    std::vector<unsigned char> coverage(static_cast<size_t>(width) * height);
+    for (int row = 0; row < height; ++row) {
+        const TexelPair texels = texelsAt(topLeft.uv.y + (static_cast<float>(row) + 0.5f - left.y) * vStep, texture.height);
+        const unsigned char* upper = texelRow(texture, texels.first);
+        const unsigned char* lower = texelRow(texture, texels.second);
+        for (int at = 0; at < width; ++at) {
+            coverage[static_cast<size_t>(row) * width + at] =
+                static_cast<unsigned char>(filtered(upper, lower, columns[at], texels.weight));
+        }
+    }
+    return coverage;
+}
+
+// A textured rectangle whose box of pixels (whole) is small: its coverage kept, found again.
+void keptRectangle(SoftwareCanvas& canvas, const CanvasBox& area, const CanvasBox& whole, const ImDrawVert& topLeft,
+                   const ImDrawVert& bottomRight, const SoftwareTexture& texture) {
+    const ImVec2 left(topLeft.pos.x - static_cast<float>(whole.x0), topLeft.pos.y - static_cast<float>(whole.y0));
+    const ImVec2 right(bottomRight.pos.x - static_cast<float>(whole.x0), bottomRight.pos.y - static_cast<float>(whole.y0));
+    const CoverageCache::Key key{bitsOf(topLeft.uv.x), bitsOf(topLeft.uv.y), bitsOf(bottomRight.uv.x),
+                                 bitsOf(bottomRight.uv.y), bitsOf(left.x), bitsOf(left.y),
+                                 bitsOf(right.x), bitsOf(right.y)};
+    const int width = whole.x1 - whole.x0;
+    const std::vector<unsigned char>* coverage = texture.coverage->find(key);
+    if (coverage == nullptr) {
+        coverage = &texture.coverage->keep(
+            key, coverageOf(topLeft, bottomRight, left, right, width, whole.y1 - whole.y0, texture));
+    }
+    const uint32_t rgb = rgbOf(topLeft.col);
+    const unsigned vertexAlpha = channel(topLeft.col, 24);
+    for (int row = area.y0; row < area.y1; ++row) {
+        const unsigned char* alphas = coverage->data() + static_cast<size_t>(row - whole.y0) * width - whole.x0;
+        uint32_t* pixels = rowOf(canvas, row);
+        for (int column = area.x0; column < area.x1; ++column) {
+            if (alphas[column] != 0) pixels[column] = blendRgb(pixels[column], rgb, by255(alphas[column] * vertexAlpha));
+        }
+    }
+}
+
 struct Edge {
     int64_t value;  // at the current pixel's centre
     int64_t stepX;
@@ -250,6 +308,11 @@ void rasteriseRectangle(SoftwareCanvas& canvas, const CanvasBox& box, const ImDr
                                             std::min(y1, box.y1)});
     if (area.empty()) return;
     const bool plain = topLeft.uv.x == bottomRight.uv.x && topLeft.uv.y == bottomRight.uv.y;
+    const CanvasBox whole{x0, y0, x1, y1};
+    const bool small = (x1 - x0) * (y1 - y0) <= kMostKeptPixels;
+    if (!plain && texture.alpha != nullptr && small && texture.coverage != nullptr) {
+        return keptRectangle(canvas, area, whole, topLeft, bottomRight, texture);
+    }
     if (!plain && texture.alpha != nullptr) return texturedRectangle(canvas, area, topLeft, bottomRight, texture);
     const unsigned alpha = by255(channel(topLeft.col, 24) * texelAlpha(texture, topLeft.uv.x, topLeft.uv.y));
     for (int row = area.y0; row < area.y1; ++row) blendRun(rowOf(canvas, row) + area.x0, area.x1 - area.x0, topLeft.col, alpha);

@@ -25,10 +25,14 @@ struct SoftwareCanvas {
 };
 
 // The font atlas as Dear ImGui builds it: white texels with this coverage, one byte each.
+class CoverageCache;
+
 struct SoftwareTexture {
     const unsigned char* alpha = nullptr;  // null: every texel opaque white
     int width = 1;
     int height = 1;
+    // Where glyphs' coverage is kept (null: worked out each time); made for this texture.
+    CoverageCache* coverage = nullptr;
 };
 
 // Pixels from the top left: x0, y0 the first, x1, y1 past the last.

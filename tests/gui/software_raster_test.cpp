@@ -8,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "gui/drawing/software_coverage.h"
 #include "gui/drawing/software_raster.h"
 #include "gui/drawing/window_drawing.h"
 
@@ -206,14 +207,18 @@ TEST_F(SoftwareRasterFrame, RowsDrawnBandByBandAreThePixelsOfAWholeDraw) {
     const SoftwareTexture texture{atlas.TexPixelsAlpha8, atlas.TexWidth, atlas.TexHeight};
     Canvas whole(64, 48);
     rasteriseDrawData(data, whole.canvas, texture);
+    EXPECT_NE(whole.pixels, Canvas(64, 48).pixels);
+    // The glyphs' coverage kept, found again by the bands: the same pixels as worked out anew.
+    CoverageCache coverage;
+    SoftwareTexture keeping = texture;
+    keeping.coverage = &coverage;
     Canvas banded(64, 48);
     for (int top = 0; top < 48; top += 7) {
         banded.canvas.limitTop = top;
         banded.canvas.limitBottom = top + 7;
-        rasteriseDrawData(data, banded.canvas, texture);
+        rasteriseDrawData(data, banded.canvas, keeping);
     }
     EXPECT_EQ(banded.pixels, whole.pixels);
-    EXPECT_NE(whole.pixels, Canvas(64, 48).pixels);
 }
 
 TEST(SoftwareRaster, ATextureMappedOneToOneGivesEachPixelItsTexelsCoverage) {
