@@ -10,7 +10,7 @@
 struct GLFWwindow;
 struct MonitorState;
 class EndingWatch;
-class FramePainter;
+class Painter;
 class SettingsKeeper;
 class UseImGUI;
 class WindowEventWatch;
@@ -21,7 +21,7 @@ struct FrameLoopSetup {
     UseImGUI* gui;
     MonitorState* state;
     const GlFunctions* gl;
-    FramePainter* painter;  // clears, draws and shows each frame
+    Painter* painter;  // clears, draws and shows each frame
     const EndingWatch* ending;
     SettingsKeeper* settings;  // told after each frame; writes when due
 };

@@ -4,7 +4,6 @@
 // and GLFW are left to the end of the process.
 #include <GLFW/glfw3.h>
 #include <imgui.h>
-#include <backends/imgui_impl_opengl3.h>
 
 #include <chrono>
 #include <memory>
@@ -14,14 +13,12 @@
 #include "app/content_scale.h"
 #include "app/fatal_error.h"
 #include "app/frame_loop.h"
-#include "gui/drawing/framebuffer_access.h"
 #include "gui/drawing/gl_loader.h"
-#include "gui/drawing/line_strips.h"
 #include "app/program_ending.h"
 #include "app/remembered_start.h"
 #include "app/settings_keeper.h"
 #include "gui/drawing/software_gl.h"
-#include "gui/drawing/window_present.h"
+#include "gui/drawing/window_drawing.h"
 #include "app/start_up.h"
 #include "app/window_events.h"
 #include "app/window_icon.h"
@@ -86,6 +83,8 @@ int main(int argc, char** argv) {
     int framebufferHeight = 0;
     glfwGetFramebufferSize(window, &framebufferWidth, &framebufferHeight);
     gl.viewport(0, 0, framebufferWidth, framebufferHeight);
+    // Before the GUI host, which it tells what renders.
+    const WindowDrawing drawing = windowDrawing(window, gl, kClearColor);
 
     // The reader wakes the loop's wait when bytes come, at most once a frame; GLFW allows
     // that from any thread.
@@ -106,14 +105,9 @@ int main(int argc, char** argv) {
     useLayoutScale(1.0f);
     if (!gui.Init(window, kGlslVersion)) failStartup("unable to initialise the GUI backends");
 
-    useFramebufferAccess(framebufferAccessFor(gl, kClearColor));
-    const std::unique_ptr<Presenter> presenter =
-        windowPresenter(window, reinterpret_cast<const char*>(gl.getString(GL_RENDERER)));
-    FramePainter painter(gl, kClearColor, ImGui_ImplOpenGL3_RenderDrawData, presenter.get());
-    gui.usePainter(&painter);
-    useLineAccess(lineStripAccess(glfwGetProcAddress));
+    gui.usePainter(drawing.painter.get());
     ending.watch(window, [&link] { link.close(); });
-    runFrameLoop({window, &events, &gui, &state, &gl, &painter, &ending, &remembered});
+    runFrameLoop({window, &events, &gui, &state, &gl, drawing.painter.get(), &ending, &remembered});
 
     // As after a window close, whatever ended the loop: the settings written, the port
     // freed, no line.

@@ -1,19 +1,21 @@
-// What a frame costs to paint on software GL against the rows it draws: the monitor window
-// on a hidden GLFW window (run it on Xvfb: scripts/bench.sh does), painted into the kept
-// framebuffer as the program paints it, glFinish included; nothing presented. Prints, for
-// each case, the rows drawn and the process's CPU time, both per frame, the time the
-// damage's hashing alone takes of it and the time the frame's draw data took to build
-// (the window's code and Dear ImGui, the plot's decimation included). The plot's cases feed lines of eight labelled values,
-// as a sketch prints its sensors, its series drawn by the GL's line strips.
+// What a frame costs to paint against the rows it draws: the monitor window on a hidden
+// GLFW window (run it on Xvfb: scripts/bench.sh does), painted as the program paints it,
+// by the GL into the kept framebuffer (glFinish included) and by the software painter into
+// memory; nothing presented. Prints, for each case, the rows drawn and the process's CPU
+// time, both per frame, the time the damage's hashing alone takes of it and the time the
+// frame's draw data took to build (the window's code and Dear ImGui, the plot's decimation
+// included). The plot's cases feed lines of eight labelled values, as a sketch prints its
+// sensors.
 #include <GLFW/glfw3.h>
-#include <backends/imgui_impl_opengl3.h>
 #include <imgui.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <cstring>
 #include <iostream>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -21,6 +23,9 @@
 #include "gui/drawing/framebuffer_access.h"
 #include "gui/drawing/line_strips.h"
 #include "gui/drawing/quad_alignment.h"
+#include "gui/drawing/renderer_backend.h"
+#include "gui/drawing/software_access.h"
+#include "gui/drawing/software_painter.h"
 #include "gui/host/key_chords.h"
 #include "gui/views/full_history.h"
 #include "gui/views/plot_panel.h"
@@ -56,9 +61,21 @@ std::string seriesLine(int line) {
     return text + "\n";
 }
 
+// The painter of either path, as the program makes it.
+std::unique_ptr<Painter> painterFor(bool software, const GlFunctions& gl, SoftwareSurface& surface) {
+    useSoftwareRenderer(software);
+    if (software) {
+        useFramebufferAccess(softwareFramebufferAccess(kClearColour));
+        return std::make_unique<SoftwarePainter>(kClearColour, surface);
+    }
+    useFramebufferAccess(framebufferAccessFor(gl, kClearColour));
+    return std::make_unique<FramePainter>(gl, kClearColour, rendererDraw, nullptr);
+}
+
 class Bench {
 public:
-    Bench(const GlFunctions& gl, std::string (*line)(int) = deviceLine) : gl_(gl), line_(line) {
+    Bench(const GlFunctions& gl, bool software, std::string (*line)(int) = deviceLine)
+        : gl_(gl), software_(software), line_(line) {
         platform_.addDevice("COM1", "Bench device (COM1)");
         link_.connect("COM1", 115200);
         ImGui::CreateContext();
@@ -67,16 +84,17 @@ public:
         io.DisplaySize = ImVec2(1280, 720);
         io.DeltaTime = 1.0f / 30;
         useLayoutScale(1.0f);
-        ImGui_ImplOpenGL3_Init("#version 130");
-        ImGui_ImplOpenGL3_NewFrame();
-        useFramebufferAccess(framebufferAccessFor(gl_, kClearColour));
+        painter_ = painterFor(software, gl_, surface_);
+        rendererInit("#version 130");
+        rendererNewFrame();
         receive(60);
         for (int frame = 0; frame < 20; ++frame) paint();
     }
     ~Bench() {
         useFramebufferAccess(nullptr);
-        ImGui_ImplOpenGL3_Shutdown();
+        rendererShutdown();
         ImGui::DestroyContext();
+        useSoftwareRenderer(false);
         link_.close();
     }
 
@@ -87,9 +105,9 @@ public:
         const double start = cpuSeconds();
         for (int frame = 0; frame < kFrames; ++frame) {
             receive(lines);
-            if (whole) painter_.damageAll();
+            if (whole) painter_->damageAll();
             paint();
-            for (const RowSpan& span : painter_.lastRows()) rows += span.bottom - span.top;
+            rows += rowCount(lastRows());
         }
         const double perFrame = (cpuSeconds() - start) / kFrames;
         std::printf("  %-40s %5ld rows  %6.2f ms  hashing %5.3f ms  building %5.3f ms\n", name, rows / kFrames,
@@ -98,6 +116,11 @@ public:
     MonitorState state{link_};
 
 private:
+    const std::vector<RowSpan>& lastRows() const {
+        if (software_) return static_cast<const SoftwarePainter&>(*painter_).lastRows();
+        return static_cast<const FramePainter&>(*painter_).lastRows();
+    }
+
     // The damage's share of the last frame: its hashing alone, repeated.
     double hashSeconds() const {
         const ImDrawData& frame = *ImGui::GetDrawData();
@@ -121,25 +144,27 @@ private:
         ImGui::Render();
         buildSeconds_ += cpuSeconds() - start;
         alignRectangles(*ImGui::GetDrawData());
-        painter_.paint(*ImGui::GetDrawData(), fontBuilds());
-        glFinish();
+        painter_->paint(*ImGui::GetDrawData(), fontBuilds());
+        if (!software_) glFinish();
     }
 
     const GlFunctions& gl_;
+    bool software_;
+    MemorySurface surface_;
     serial::FakeSerialPlatform platform_;
     std::atomic<int64_t> arrivalMs_{0};
     useSerial link_{platform_, SerialSettings(), [this] {
                         return serial::ArrivalTime{} + std::chrono::milliseconds(arrivalMs_ += 200);
                     }};
-    FramePainter painter_{gl_, kClearColour, ImGui_ImplOpenGL3_RenderDrawData, nullptr};
+    std::unique_ptr<Painter> painter_;
     std::string (*line_)(int);
     int next_ = 0;
     double buildSeconds_ = 0;
 };
 
-void runCases(const GlFunctions& gl, bool fullHistory) {
-    std::printf("%s\n", fullHistory ? "full-history view" : "specified panel");
-    Bench bench(gl);
+void runCases(const GlFunctions& gl, bool software, bool fullHistory) {
+    std::printf("%s, %s\n", software ? "software painter" : "GL", fullHistory ? "full-history view" : "specified panel");
+    Bench bench(gl, software);
     if (fullHistory) setFullHistory(bench.state.fullHistory, true);
     bench.run("nothing new", 0, false);
     bench.run("one line a frame", 1, false);
@@ -147,10 +172,12 @@ void runCases(const GlFunctions& gl, bool fullHistory) {
     bench.run("one line a frame, drawn whole", 1, true);
 }
 
-// A thousand lines a second at thirty frames a second, the text view alone and the plot on.
-void runPlotCases(const GlFunctions& gl) {
-    std::printf("lines of eight values\n");
-    Bench bench(gl, seriesLine);
+// A thousand lines a second at thirty frames a second, the text view alone and the plot on,
+// the plot's strips drawn as the painter draws them.
+void runPlotCases(const GlFunctions& gl, bool software) {
+    std::printf("%s, lines of eight values\n", software ? "software painter" : "GL");
+    useLineAccess(software ? softwareLineAccess() : lineStripAccess(glfwGetProcAddress));
+    Bench bench(gl, software, seriesLine);
     bench.run("text view, 33 lines a frame", 33, false);
     bench.run("text view, 33 lines a frame, drawn whole", 33, true);
     setPlot(bench.state.plot, bench.state.historyStore, true);
@@ -158,11 +185,15 @@ void runPlotCases(const GlFunctions& gl) {
     bench.run("plot on, 33 lines a frame, drawn whole", 33, true);
     bench.run("plot on, nothing new", 0, false);
     setPlot(bench.state.plot, bench.state.historyStore, false);
+    useLineAccess(nullptr);
 }
 
 }  // namespace
 
-int main() {
+// --software: the software painter alone; --gl: the GL's alone; both by default.
+int main(int argc, char** argv) {
+    const bool gl = argc < 2 || std::strcmp(argv[1], "--software") != 0;
+    const bool software = argc < 2 || std::strcmp(argv[1], "--gl") != 0;
     // The link's own lines kept out of the table.
     std::ostringstream quiet;
     std::streambuf* const out = std::cout.rdbuf(quiet.rdbuf());
@@ -174,14 +205,15 @@ int main() {
     GLFWwindow* window = glfwCreateWindow(64, 64, "paint bench", nullptr, nullptr);
     if (window == nullptr) return 1;
     glfwMakeContextCurrent(window);
-    GlFunctions gl;
-    if (!loadGlFunctions(glfwGetProcAddress, gl) || !canKeepFrames(gl)) return 1;
-    std::printf("%s\n", reinterpret_cast<const char*>(gl.getString(GL_RENDERER)));
-    runCases(gl, false);
-    runCases(gl, true);
-    useLineAccess(lineStripAccess(glfwGetProcAddress));
-    runPlotCases(gl);
-    useLineAccess(nullptr);
+    GlFunctions functions;
+    if (!loadGlFunctions(glfwGetProcAddress, functions) || !canKeepFrames(functions)) return 1;
+    std::printf("%s\n", reinterpret_cast<const char*>(functions.getString(GL_RENDERER)));
+    for (const bool onCpu : {false, true}) {
+        if (onCpu ? !software : !gl) continue;
+        runCases(functions, onCpu, false);
+        runCases(functions, onCpu, true);
+        runPlotCases(functions, onCpu);
+    }
     glfwDestroyWindow(window);
     glfwTerminate();
     std::cout.rdbuf(out);

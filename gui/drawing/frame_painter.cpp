@@ -11,19 +11,6 @@ namespace {
 constexpr int kWholeShareNumerator = 2;
 constexpr int kWholeShareDenominator = 3;
 
-int rowCount(const std::vector<RowSpan>& rows) {
-    int count = 0;
-    for (const RowSpan& span : rows) count += span.bottom - span.top;
-    return count;
-}
-
-uint64_t geometryStamp(const ImDrawData& frame) {
-    const auto bits = [](float value) { return static_cast<uint64_t>(static_cast<int64_t>(value * 4096)); };
-    uint64_t stamp = mixHash(bits(frame.DisplaySize.x), bits(frame.DisplaySize.y));
-    stamp = mixHash(stamp, bits(frame.FramebufferScale.x) << 32 | bits(frame.FramebufferScale.y));
-    return mixHash(stamp, bits(frame.DisplayPos.x) << 32 | bits(frame.DisplayPos.y));
-}
-
 }  // namespace
 
 FramePainter::FramePainter(const GlFunctions& gl, const float clearColor[4], RenderDrawData render,
@@ -38,7 +25,7 @@ void FramePainter::paint(ImDrawData& frame, uint64_t stamp) {
     bool remade = false;
     keeping_ = kept_.bind(width, height, remade);
     if (!keeping_) return drawIntoWindow(frame, height);
-    FrameDamageResult damage = damageOf(frame, stamp, remade, height);
+    FrameDamageResult damage = damage_.next(frame, stamp, remade, height);
     const RowSpan all{0, height};
     const bool big = rowCount(damage.rows) * kWholeShareDenominator >= height * kWholeShareNumerator;
     // A frame drawn whole goes straight to the window, as without a kept framebuffer: that
@@ -54,22 +41,11 @@ void FramePainter::paint(ImDrawData& frame, uint64_t stamp) {
     drawIntoKept(frame, damage, height);
 }
 
-FrameDamageResult FramePainter::damageOf(const ImDrawData& frame, uint64_t stamp, bool remade, int height) {
-    const uint64_t frameStamp = mixHash(mixHash(stamp, backgroundsStamp()), geometryStamp(frame));
-    FrameBands bands = frameBands(frame, frameStamp, haveBands_ ? &bands_ : nullptr, fillsUniformly);
-    const bool whole = wholeDue_ || remade || !damageOnly_ || !backgroundsSettled() || !haveBands_;
-    FrameDamageResult damage = whole ? FrameDamageResult{{RowSpan{0, height}}, 0} : frameDamage(bands_, bands);
-    bands_ = std::move(bands);
-    haveBands_ = true;
-    wholeDue_ = false;
-    return damage;
-}
-
 void FramePainter::drawIntoKept(ImDrawData& frame, FrameDamageResult& damage, int height) {
     std::vector<RowSpan>& rows = damage.rows;
     const RowSpan all{0, height};
-    bool drawnWhole = rows.size() == 1 && rows[0] == all;
-    if (!drawnWhole && damage.shift != 0) kept_.shiftUp(bands_.region, damage.shift);
+    bool drawnWhole = isWhole(rows, height);
+    if (!drawnWhole && damage.shift != 0) kept_.shiftUp(damage_.bands().region, damage.shift);
     if (drawnWhole) {
         drawWhole(frame);
     } else if (!drawRows(frame, rows)) {
@@ -80,7 +56,7 @@ void FramePainter::drawIntoKept(ImDrawData& frame, FrameDamageResult& damage, in
     lastRows_ = rows;
     lastShift_ = drawnWhole ? 0 : damage.shift;
     // The region's pixels all moved.
-    if (lastShift_ != 0) rows.push_back({bands_.regionTop, bands_.regionTop + bands_.region.height});
+    if (lastShift_ != 0) rows.push_back(regionRows(damage_.bands()));
     show(mergedSpans(std::move(rows)), drawnWhole);
 }
 

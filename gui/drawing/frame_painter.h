@@ -10,8 +10,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "gui/drawing/frame_damage.h"
+#include "gui/drawing/damage_tracker.h"
 #include "gui/drawing/kept_frame.h"
+#include "gui/drawing/painter.h"
 
 class KeptFrame;
 
@@ -28,17 +29,15 @@ public:
 
 using RenderDrawData = void (*)(ImDrawData* frame);
 
-class FramePainter {
+class FramePainter : public Painter {
 public:
     // gl and presenter (which may be null: nothing shown) must outlive it.
     FramePainter(const GlFunctions& gl, const float clearColor[4], RenderDrawData render, Presenter* presenter);
 
-    // `stamp`: a hash of what else the pixels depend on (the textures' contents).
-    void paint(ImDrawData& frame, uint64_t stamp);
-    // The next frame is drawn and shown whole.
-    void damageAll() { wholeDue_ = true; }
+    void paint(ImDrawData& frame, uint64_t stamp) override;
+    void damageAll() override { damage_.damageAll(); }
     // Off: every frame drawn whole, still into the kept framebuffer.
-    void drawOnlyDamage(bool on) { damageOnly_ = on; }
+    void drawOnlyDamage(bool on) { damage_.drawOnlyDamage(on); }
 
     // The rows the last frame drew; every row when it drew into the window itself.
     const std::vector<RowSpan>& lastRows() const { return lastRows_; }
@@ -48,8 +47,6 @@ public:
     const KeptFrame& kept() const { return kept_; }
 
 private:
-    // The rows that differ from the last frame (every row when it cannot be compared).
-    FrameDamageResult damageOf(const ImDrawData& frame, uint64_t stamp, bool remade, int height);
     void drawIntoKept(ImDrawData& frame, FrameDamageResult& damage, int height);
     void drawWhole(ImDrawData& frame);
     void drawIntoWindow(ImDrawData& frame, int height);
@@ -62,12 +59,9 @@ private:
     RenderDrawData render_;
     Presenter* presenter_;
     KeptFrame kept_;
-    FrameBands bands_;
-    bool haveBands_ = false;
+    DamageTracker damage_;
     std::vector<RowSpan> lastRows_;
     std::vector<ImVec4> clips_;
-    bool wholeDue_ = true;
-    bool damageOnly_ = true;
     bool keeping_ = false;
     bool keptStale_ = false;  // the last frame went to the window alone
     int lastShift_ = 0;

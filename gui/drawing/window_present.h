@@ -8,11 +8,16 @@
 #include <memory>
 
 #include "gui/drawing/frame_painter.h"
+#include "gui/drawing/software_painter.h"
 
 struct GLFWwindow;
 
 // `renderer`: the context's GL_RENDERER text.
 std::unique_ptr<Presenter> windowPresenter(GLFWwindow* window, const char* renderer);
+
+// The window's pixels in memory shared with a local X server, for the software painter;
+// null where there is none (another system, a remote display).
+std::unique_ptr<SoftwareSurface> sharedImageSurface(GLFWwindow* window);
 
 // Swaps the whole of it, as every system can.
 std::unique_ptr<Presenter> swapPresenter(GLFWwindow* window);

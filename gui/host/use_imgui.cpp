@@ -5,17 +5,17 @@
 #include <algorithm>
 #include <limits>
 #include <backends/imgui_impl_glfw.h>
-#include <backends/imgui_impl_opengl3.h>
 #include <GLFW/glfw3.h>
 
 #include "gui/host/key_chords.h"
 #include "gui/drawing/quad_alignment.h"
+#include "gui/drawing/renderer_backend.h"
 #include "gui/widgets/layout_scale.h"
 
 bool UseImGUI::Init(GLFWwindow* window, const char* glslVersion) {
     IMGUI_CHECKVERSION();
     const bool platformReady = ImGui_ImplGlfw_InitForOpenGL(window, true);
-    const bool rendererReady = ImGui_ImplOpenGL3_Init(glslVersion);
+    const bool rendererReady = rendererInit(glslVersion);
     useGlyphFallback(&glyphs_);
     // The built-in font with the glyphs drawn into its atlas, and the dark style.
     useLayoutScale(layoutScale());
@@ -38,8 +38,7 @@ void UseImGUI::loadMissingGlyphs() {
     if (atlas.Fonts.empty() || !atlas.IsBuilt()) return;
     if (ImFontAtlas* loaded = glyphs_.takeLoaded()) {
         useFontAtlas(loaded);
-        ImGui_ImplOpenGL3_DestroyFontsTexture();
-        ImGui_ImplOpenGL3_CreateFontsTexture();
+        rendererFontAtlasChanged();
     }
     const auto now = std::chrono::steady_clock::now();
     if (!glyphs_.noteArrived(state_.historyStore, *ImGui::GetIO().Fonts->Fonts[0]) || glyphs_.loading() ||
@@ -67,7 +66,7 @@ double UseImGUI::secondsUntilGlyphsLoad() const {
 
 void UseImGUI::NewFrame() {
     loadMissingGlyphs();
-    ImGui_ImplOpenGL3_NewFrame();
+    rendererNewFrame();
     ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
     if (atlas.TexID) releaseUploadedPixels(atlas);
     ImGui_ImplGlfw_NewFrame();
@@ -91,13 +90,13 @@ void UseImGUI::Render() {
     alignRectangles(*frame);
     // The font atlas is the one texture whose pixels change.
     if (painter_ != nullptr) return painter_->paint(*frame, fontBuilds());
-    ImGui_ImplOpenGL3_RenderDrawData(frame);
+    rendererDraw(frame);
 }
 
 void UseImGUI::Shutdown() {
     glyphs_.finishLoading();
     useGlyphFallback(nullptr);
     ImGui_ImplGlfw_Shutdown();
-    ImGui_ImplOpenGL3_Shutdown();
+    rendererShutdown();
     ImGui::DestroyContext();
 }

@@ -4,7 +4,7 @@
 // The entry creates the GUI context before Init; Shutdown destroys it.
 #pragma once
 
-#include "gui/drawing/frame_painter.h"
+#include "gui/drawing/painter.h"
 #include "gui/host/glyph_fallback.h"
 #include "gui/window/monitor_state.h"
 
@@ -26,7 +26,7 @@ public:
     // Paints the frame built: with the painter when there is one (which also shows it),
     // else straight into the bound framebuffer.
     void Render();
-    void usePainter(FramePainter* painter) { painter_ = painter; }
+    void usePainter(Painter* painter) { painter_ = painter; }
     // Seconds until a frame is due to load glyphs that wait (infinity when none wait, or
     // while the font worker builds): the loop must draw one then though nothing else changes.
     double secondsUntilGlyphsLoad() const;
@@ -41,7 +41,7 @@ private:
     void loadMissingGlyphs();
 
     MonitorState& state_;
-    FramePainter* painter_ = nullptr;
+    Painter* painter_ = nullptr;
     GlyphFallback glyphs_;
     // When the font worker may start on the glyphs that wait.
     std::chrono::steady_clock::time_point nextFontBuild() const;

@@ -1,6 +1,6 @@
 #include "gui/widgets/layout_scale.h"
 
-#include <backends/imgui_impl_opengl3.h>
+#include "gui/drawing/renderer_backend.h"
 
 #include <cmath>
 
@@ -94,5 +94,5 @@ void releaseUploadedPixels(ImFontAtlas& atlas) {
 void changeLayoutScale(float scale) {
     useLayoutScale(scale);
     // The next NewFrame makes the renderer's objects anew, the font texture among them.
-    ImGui_ImplOpenGL3_DestroyDeviceObjects();
+    rendererForgetDeviceObjects();
 }

@@ -112,13 +112,16 @@ class WindowTest(unittest.TestCase):
 
     def test_a_failing_opengl_step_after_the_window_keeps_its_line(self):
         # The shims make the step fail as a broken driver would (gl_fault_shim.cpp).
+        # The renderer backend is the GL's drawing's: the software painter, which Xvfb's software
+        # GL gets otherwise, loads nothing of the GL.
         cases = (("the entry points", "GL_FAULT_ENTRY_POINTS_SHIM", "unable to context to OpenGL"),
                  ("the renderer backend", "GL_FAULT_RENDERER_LOADER_SHIM", "unable to initialise the GUI backends"))
         for what, shim, line in cases:
             with self.subTest(what):
                 # A sanitizer's runtime would refuse to come after the shim.
                 environment = self.display.env(LD_PRELOAD=os.environ[shim],
-                                               ASAN_OPTIONS="verify_asan_link_order=0")
+                                               ASAN_OPTIONS="verify_asan_link_order=0",
+                                               SERIAL_MONITOR_DRAWING="gl")
                 status, out, err = self.failed_start(environment)
                 self.assertEqual((status, out), (1, b""), err)
                 self.assertEqual(err[-1:], [line])

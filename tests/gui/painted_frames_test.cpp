@@ -1,10 +1,10 @@
 // Frames painted from their damage against the same frames drawn whole, pixel for pixel,
-// on a real OpenGL context (Mesa's software rasteriser on a private X display): random
-// runs of received lines, scrolls, clicks, popups, hovers and typing, every frame compared.
+// by the GL (Mesa's software rasteriser on a private X display) and by the software painter:
+// random runs of received lines, scrolls, clicks, popups, hovers and typing, every frame
+// compared.
 #include <gtest/gtest.h>
 
 #include <GLFW/glfw3.h>
-#include <backends/imgui_impl_opengl3.h>
 
 #include <cstdio>
 #include <random>
@@ -15,6 +15,9 @@
 #include "gui/drawing/framebuffer_access.h"
 #include "gui/drawing/frame_painter.h"
 #include "gui/drawing/quad_alignment.h"
+#include "gui/drawing/renderer_backend.h"
+#include "gui/drawing/software_access.h"
+#include "gui/drawing/software_painter.h"
 #include "gui/widgets/layout_scale.h"
 #include "headless_gui.h"
 
@@ -22,7 +25,12 @@ namespace {
 
 constexpr float kClearColour[4] = {0.45f, 0.55f, 0.60f, 1.00f};
 
-class PaintedFrames : public FakeLinkTest, public testing::WithParamInterface<unsigned> {
+struct Run {
+    bool software;
+    unsigned seed;
+};
+
+class PaintedFrames : public FakeLinkTest, public testing::WithParamInterface<Run> {
 protected:
     static void SetUpTestSuite() {
         ASSERT_TRUE(glfwInit()) << "no display for the GL context";
@@ -42,40 +50,72 @@ protected:
 
     PaintedFrames() {
         connectLink();
-        ImGui_ImplOpenGL3_Init("#version 130");
-        ImGui_ImplOpenGL3_NewFrame();
-        useFramebufferAccess(framebufferAccessFor(gl, kClearColour));
+        useSoftwareRenderer(GetParam().software);
+        rendererInit("#version 130");
+        rendererNewFrame();
+        useFramebufferAccess(GetParam().software ? softwareFramebufferAccess(kClearColour)
+                                                 : framebufferAccessFor(gl, kClearColour));
         whole.drawOnlyDamage(false);
+        wholeOnCpu.drawOnlyDamage(false);
         gui.afterEachFrame([this] { compareFrame(); });
     }
     ~PaintedFrames() override {
         gui.afterEachFrame(nullptr);
         useFramebufferAccess(nullptr);
-        ImGui_ImplOpenGL3_Shutdown();
+        rendererShutdown();
+        useSoftwareRenderer(false);
+    }
+
+    // The pixels of both frames, rows in the same order, with the damaged one's accounts.
+    template <typename Painter>
+    void account(const Painter& painter, int height) {
+        for (const RowSpan& span : painter.lastRows()) rowsDrawn += span.bottom - span.top;
+        rowsWhole += height;
+        if (painter.lastShift() != 0) ++shifted;
+        ++frames;
+    }
+    int paintBoth(ImDrawData& frame, std::vector<unsigned char>& drawn, std::vector<unsigned char>& expected) {
+        if (GetParam().software) {
+            onCpu.paint(frame, fontBuilds());
+            wholeOnCpu.paint(frame, fontBuilds());
+            const SoftwareCanvas& canvas = onCpu.canvas();
+            const auto bytes = [&canvas](const SoftwareCanvas& of) {
+                const auto* from = reinterpret_cast<const unsigned char*>(of.pixels);
+                return std::vector<unsigned char>(from, from + static_cast<size_t>(canvas.stride) * canvas.height * 4);
+            };
+            drawn = bytes(canvas);
+            expected = bytes(wholeOnCpu.canvas());
+            account(onCpu, canvas.height);
+            return canvas.width;
+        }
+        damaged.paint(frame, fontBuilds());
+        whole.paint(frame, fontBuilds());
+        EXPECT_TRUE(damaged.keeping());
+        const int width = damaged.kept().width();
+        const int height = damaged.kept().height();
+        drawn.resize(static_cast<size_t>(width) * height * 4);
+        expected.resize(drawn.size());
+        damaged.kept().readPixels(drawn.data());
+        whole.kept().readPixels(expected.data());
+        account(damaged, height);
+        return width;
     }
 
     void compareFrame() {
         ImDrawData& frame = *ImGui::GetDrawData();
         alignRectangles(frame);
-        damaged.paint(frame, fontBuilds());
-        whole.paint(frame, fontBuilds());
-        ASSERT_TRUE(damaged.keeping());
-        const int width = damaged.kept().width();
-        const int height = damaged.kept().height();
-        std::vector<unsigned char> drawn(static_cast<size_t>(width) * height * 4);
-        std::vector<unsigned char> expected(drawn.size());
-        damaged.kept().readPixels(drawn.data());
-        whole.kept().readPixels(expected.data());
-        for (const RowSpan& span : damaged.lastRows()) rowsDrawn += span.bottom - span.top;
-        rowsWhole += height;
-        if (damaged.lastShift() != 0) ++shifted;
-        ++frames;
+        std::vector<unsigned char> drawn;
+        std::vector<unsigned char> expected;
+        const int width = paintBoth(frame, drawn, expected);
+        const int height = static_cast<int>(drawn.size() / 4 / width);
         if (drawn == expected || mismatches++ > 0) return;
         for (size_t at = 0; at < drawn.size(); at += 4) {
             if (drawn[at] == expected[at] && drawn[at + 1] == expected[at + 1] && drawn[at + 2] == expected[at + 2]) continue;
             const size_t pixel = at / 4;
+            // The GL's rows come bottom first.
+            const int row = static_cast<int>(pixel / width);
             ADD_FAILURE() << "frame " << frames << " after " << lastStep << ": first pixel apart at x "
-                          << pixel % width << ", row " << height - 1 - static_cast<int>(pixel / width)
+                          << pixel % width << ", row " << (GetParam().software ? row : height - 1 - row)
                           << " from the top";
             return;
         }
@@ -126,8 +166,12 @@ protected:
     static inline GlFunctions gl;
     MonitorState state{link};
     HeadlessGui gui{state};
-    FramePainter damaged{gl, kClearColour, ImGui_ImplOpenGL3_RenderDrawData, nullptr};
-    FramePainter whole{gl, kClearColour, ImGui_ImplOpenGL3_RenderDrawData, nullptr};
+    FramePainter damaged{gl, kClearColour, rendererDraw, nullptr};
+    FramePainter whole{gl, kClearColour, rendererDraw, nullptr};
+    MemorySurface memory;
+    MemorySurface wholeMemory;
+    SoftwarePainter onCpu{kClearColour, memory};
+    SoftwarePainter wholeOnCpu{kClearColour, wholeMemory};
     const char* lastStep = "the start";
     int frames = 0;
     int mismatches = 0;
@@ -137,7 +181,7 @@ protected:
 };
 
 TEST_P(PaintedFrames, EveryFrameIsThePixelsOfAWholeDraw) {
-    std::mt19937 random(GetParam());
+    std::mt19937 random(GetParam().seed);
     gui.frames(3);
     for (int steps = 0; steps < 120 && mismatches == 0; ++steps) step(random);
     EXPECT_EQ(mismatches, 0);
@@ -145,6 +189,11 @@ TEST_P(PaintedFrames, EveryFrameIsThePixelsOfAWholeDraw) {
     EXPECT_GT(shifted, 0) << "received lines scroll the followed text by a copy";
 }
 
-INSTANTIATE_TEST_SUITE_P(Runs, PaintedFrames, testing::Values(1u, 2u, 3u, 4u));
+INSTANTIATE_TEST_SUITE_P(Runs, PaintedFrames,
+                         testing::Values(Run{false, 1}, Run{false, 2}, Run{false, 3}, Run{false, 4}, Run{true, 1},
+                                         Run{true, 2}, Run{true, 3}, Run{true, 4}),
+                         [](const testing::TestParamInfo<Run>& run) {
+                             return std::string(run.param.software ? "software" : "gl") + std::to_string(run.param.seed);
+                         });
 
 }  // namespace
