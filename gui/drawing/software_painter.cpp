@@ -1,5 +1,6 @@
 #include "gui/drawing/software_painter.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "gui/drawing/background_fill.h"
@@ -20,6 +21,22 @@ SoftwareTexture fontTexture() {
 }
 
 CanvasBox rowsOf(const RowSpan& span, int width) { return {0, span.top, width, span.bottom}; }
+
+// Each span walks the whole draw data, which costs more than drawing a few rows between
+// two spans again; a pixel's value does not depend on the rows drawn with it.
+constexpr int kJoinedGapRows = 48;
+
+std::vector<RowSpan> joinedSpans(const std::vector<RowSpan>& rows) {
+    std::vector<RowSpan> joined;
+    for (const RowSpan& span : rows) {
+        if (!joined.empty() && span.top - joined.back().bottom < kJoinedGapRows) {
+            joined.back().bottom = std::max(joined.back().bottom, span.bottom);
+        } else {
+            joined.push_back(span);
+        }
+    }
+    return joined;
+}
 
 }  // namespace
 
@@ -69,7 +86,7 @@ void SoftwarePainter::drawRows(ImDrawData& frame, const std::vector<RowSpan>& ro
     coverage_.useFor(texture.alpha, stamp);
     texture.coverage = &coverage_;
     paintOnCanvas(&canvas_);
-    for (const RowSpan& span : rows) {
+    for (const RowSpan& span : joinedSpans(mergedSpans(rows))) {
         canvas_.limitTop = span.top;
         canvas_.limitBottom = span.bottom;
         // The fills cover every pixel with their colours first.
