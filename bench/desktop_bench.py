@@ -508,22 +508,12 @@ class Bench:
             window_manager = start_child(["openbox", "--sm-disable"], env=display.env(),
                                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             try:
-                self._wait_for_window_manager(display)
+                x_display.wait_for_window_manager(display)
                 with VirtualAdapter(machine.work_dir, "monitor") as adapter, \
                         VirtualAdapter(machine.work_dir, "cat") as cat_adapter:
                     return self._measure(display, machine, adapter, cat_adapter)
             finally:
                 end_process(window_manager)
-
-    def _wait_for_window_manager(self, display):
-        connection = xdisplay.Display(display.name)
-        try:
-            check = connection.intern_atom("_NET_SUPPORTING_WM_CHECK")
-            root = connection.screen().root
-            if not x_display.wait_for(lambda: root.get_full_property(check, X.AnyPropertyType)):
-                raise RuntimeError("openbox did not start")
-        finally:
-            connection.close()
 
     def _measure(self, display, machine, adapter, cat_adapter):
         machine.plug_adapter(adapter.port_link)

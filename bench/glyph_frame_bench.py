@@ -39,7 +39,6 @@ from testkit.monitor_session import MonitorSession  # noqa: E402
 from testkit.processes import end_process, start_child  # noqa: E402
 from testkit.virtual_adapter import VirtualAdapter  # noqa: E402
 
-from Xlib import X, display as xdisplay  # noqa: E402
 
 RUNS = 5
 RATE = 200_000
@@ -62,17 +61,6 @@ def random_cjk_lines(first, count):
         pick = random.Random(number)
         lines.append("".join(chr(pick.randrange(0x4E00, 0xA000)) for _ in range(20)).encode() + b"\n")
     return b"".join(lines)
-
-
-def wait_for_window_manager(display):
-    connection = xdisplay.Display(display.name)
-    try:
-        check = connection.intern_atom("_NET_SUPPORTING_WM_CHECK")
-        root = connection.screen().root
-        if not x_display.wait_for(lambda: root.get_full_property(check, X.AnyPropertyType)):
-            raise RuntimeError("openbox did not start")
-    finally:
-        connection.close()
 
 
 def frames_of(path):
@@ -145,7 +133,7 @@ def main():
         window_manager = start_child(["openbox", "--sm-disable"], env=display.env(),
                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         try:
-            wait_for_window_manager(display)
+            x_display.wait_for_window_manager(display)
             with VirtualAdapter(machine.work_dir, "monitor") as adapter:
                 machine.plug_adapter(adapter.port_link)
                 for _ in range(options.runs):

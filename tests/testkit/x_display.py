@@ -117,3 +117,15 @@ def pixel(window, x, y):
 def screenshot(display_name, window_id, path):
     subprocess.run(["import", "-display", display_name, "-window", str(window_id), path],
                    check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
+
+
+def wait_for_window_manager(display):
+    """Until the window manager on display has said it runs (its check window)."""
+    connection = xdisplay.Display(display.name)
+    try:
+        check = connection.intern_atom("_NET_SUPPORTING_WM_CHECK")
+        root = connection.screen().root
+        if not wait_for(lambda: root.get_full_property(check, X.AnyPropertyType)):
+            raise RuntimeError("openbox did not start")
+    finally:
+        connection.close()
