@@ -22,8 +22,9 @@ SoftwareTexture fontTexture() {
 
 CanvasBox rowsOf(const RowSpan& span, int width) { return {0, span.top, width, span.bottom}; }
 
-// Each span walks the whole draw data, which costs more than drawing a few rows between
-// two spans again; a pixel's value does not depend on the rows drawn with it.
+// The damage's spans come sorted and apart. Each span walks the whole draw data, which
+// costs more than drawing a few rows between two spans again; a pixel's value does not
+// depend on the rows drawn with it.
 constexpr int kJoinedGapRows = 48;
 
 std::vector<RowSpan> joinedSpans(const std::vector<RowSpan>& rows) {
@@ -86,7 +87,7 @@ void SoftwarePainter::drawRows(ImDrawData& frame, const std::vector<RowSpan>& ro
     coverage_.useFor(texture.alpha, stamp);
     texture.coverage = &coverage_;
     paintOnCanvas(&canvas_);
-    for (const RowSpan& span : joinedSpans(mergedSpans(rows))) {
+    for (const RowSpan& span : joinedSpans(rows)) {
         canvas_.limitTop = span.top;
         canvas_.limitBottom = span.bottom;
         // The fills cover every pixel with their colours first.
