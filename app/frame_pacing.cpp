@@ -12,8 +12,10 @@
 namespace {
 
 // While iconified nothing shows the bytes at once: the reader gathers them a
-// while.
+// while. Shown, a short gather still takes a stream's small chunks in fewer
+// wakes, far inside a frame's period, while a lone line is read at once.
 constexpr std::chrono::milliseconds kGatherWhileIconified(8);
+constexpr std::chrono::milliseconds kGatherWhileShown(4);
 
 // What the window shows that changes without a window event of its own.
 class ShownState {
@@ -56,7 +58,7 @@ void waitForWork(FrameLoopHost& host, const FrameSchedule& schedule, bool iconif
 void followIconified(FrameLoopHost& host, MonitorState& state, bool& iconified) {
     if (host.iconified() == iconified) return;
     iconified = host.iconified();
-    state.monitorSerial.setGatherTime(iconified ? kGatherWhileIconified : std::chrono::milliseconds(0));
+    state.monitorSerial.setGatherTime(iconified ? kGatherWhileIconified : kGatherWhileShown);
 }
 
 // What a drawn frame leaves for the next ones: Dear ImGui goes on by time while
@@ -79,6 +81,7 @@ void runFrames(FrameLoopHost& host, MonitorState& state, double refreshPeriod, S
     FrameSchedule schedule(refreshPeriod, kContentPeriod);
     ShownState shown(state);
     bool iconified = false;
+    state.monitorSerial.setGatherTime(kGatherWhileShown);
     while (!host.ending()) {
         followIconified(host, state, iconified);
         waitForWork(host, schedule, iconified, settings);

@@ -28,7 +28,7 @@ constexpr auto kWakeGrace = std::chrono::seconds(2);
 // The moments of the loop at which the device may send.
 enum class Moment { BeforeWait, AfterWait, BeforePanel, AfterPanel, AfterFrame };
 
-// A window whose clock moves only in its waits, a device that sends the bursts'
+// A window whose clock moves only in its waits (the reader's with it), a device that sends the bursts'
 // lines at random moments, and a record of what each frame showed.
 class BurstHost : public FrameLoopHost {
 public:
@@ -51,6 +51,9 @@ public:
         } else {
             clock_ += seconds;
             platform_.advanceClock(static_cast<uint64_t>(seconds * 1000) + 1);
+            // A rest of the reader's that ended in this wait reads what came
+            // meanwhile before the wait is over, as it would in real time.
+            ASSERT_TRUE(platform_.waitUntilReaderParked()) << "the reader never came to rest";
             takeWake();
         }
         maybeSend(Moment::AfterWait);
