@@ -5,6 +5,7 @@
 
 #include "serial/link/console_line.h"
 #include "serial/link/device_text.h"
+#include "serial/link/gather_rest.h"
 #include "serial/ports/network_port_name.h"
 
 namespace serial {
@@ -30,13 +31,21 @@ PortReader::End PortReader::run() {
         }
         const ReadOutcome outcome = waited == InputWait::Woken ? ReadOutcome::Stopped : readData(received);
         const bool gotBytes = !received.empty();
+        const uint32_t gatherRest = gotBytes ? nextGatherRest(received.size()) : 0;
         if (gotBytes) sink_.give(std::move(received), arrivalClock_());
         if (outcome == ReadOutcome::Stopped) return End::Stopped;
         if (outcome == ReadOutcome::DeviceGone) return End::DeviceGone;
         const bool restDue = (outcome == ReadOutcome::Done && !gotBytes) || outcome == ReadOutcome::ReadFailed;
-        const uint32_t rest = restDue ? kEmptyWakePauseMs : (gotBytes ? gatherMs_.load() : 0);
+        const uint32_t rest = restDue ? kEmptyWakePauseMs : gatherRest;
         if (rest > 0 && !services_.pauseUnlessWoken(wake_, rest)) return End::Stopped;
     }
+}
+
+uint32_t PortReader::nextGatherRest(size_t bytesRead) {
+    const uint64_t now = services_.nowMs();
+    const uint64_t msSince = previousReadMs_ ? now - *previousReadMs_ : UINT64_MAX;
+    previousReadMs_ = now;
+    return gatherRestMs(gatherMs_.load(), bytesRead, msSince);
 }
 
 PortReader::ReadOutcome PortReader::readData(std::string& received) {

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "serial/link/arrival_time.h"
@@ -15,8 +16,8 @@ namespace serial {
 
 class PortReader {
 public:
-    // name: the port as the user gave it, for the console lines. gatherMs: how long the
-    // reader lets bytes gather after each read (0: not at all), read anew each time.
+    // name: the port as the user gave it, for the console lines. gatherMs: the longest
+    // the reader lets bytes gather after each read (0: not at all), read anew each time.
     PortReader(Transport& port, ReaderWake& wake, SystemServices& services, ByteSink& sink, const std::string& name,
                const std::atomic<uint32_t>& gatherMs, ArrivalClock arrivalClock)
         : port_(port),
@@ -41,6 +42,8 @@ private:
     // Appends what waits on the port to received: the status query, then the read. A
     // failed status query writes its line and pauses 500 ms; a failed read its line.
     ReadOutcome readData(std::string& received);
+    // The rest after a read of bytesRead, by the stream's rate since the last one.
+    uint32_t nextGatherRest(size_t bytesRead);
 
     Transport& port_;
     ReaderWake& wake_;
@@ -49,6 +52,7 @@ private:
     const std::string& name_;
     const std::atomic<uint32_t>& gatherMs_;
     ArrivalClock arrivalClock_;
+    std::optional<uint64_t> previousReadMs_;
 };
 
 }  // namespace serial

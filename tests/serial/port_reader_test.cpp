@@ -10,6 +10,7 @@
 
 #include "console_capture.h"
 #include "serial/fake/serial_platform_fake.h"
+#include "serial/link/gather_rest.h"
 #include "serial/link/port_reader.h"
 
 namespace {
@@ -121,6 +122,48 @@ TEST_F(PortReaderTest, EndsWhenTheDeviceHasGoneAfterItsLineAndPause) {
     EXPECT_EQ(console.err(), "useSerial:: Failed to clear comm error. Error code: 5\n");
     EXPECT_EQ(fake.sleeps(), std::vector<uint32_t>{500});
     EXPECT_TRUE(sink.chunks().empty());
+}
+
+TEST(GatherRest, IsTheLongestRestUnlessTheStreamWouldBringMoreThanTheLimit) {
+    struct Case {
+        uint32_t gatherMs;
+        size_t bytesRead;
+        uint64_t msSincePreviousRead;
+        uint32_t restMs;
+    };
+    const Case cases[] = {
+        {0, 10, 100, 0},           // no gather asked
+        {4, 0, 100, 0},            // nothing read
+        {4, 10, UINT64_MAX, 4},    // the first read, after a silence
+        {4, 80, 4, 4},             // a line now and then
+        {8, 1024, 9, 8},           // the limit's bytes in the whole rest
+        {4, 4096, 9, 2},           // a fast stream: a rest it takes 1 KiB in
+        {4, 4095, 4, 0},           // faster still: read again at once
+        {4, 100, 1, 0},            // reads back to back, across a tick
+        {4, 100, 0, 0},            // or within one
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(serial::gatherRestMs(c.gatherMs, c.bytesRead, c.msSincePreviousRead), c.restMs)
+            << c.bytesRead << " bytes " << c.msSincePreviousRead << " ms after the last read";
+    }
+}
+
+TEST_F(PortReaderTest, GathersASlowStreamAndRestsLessAsItGrowsFaster) {
+    gatherMs = 4;
+    start();
+    fake.queueInput("line\n");
+    ASSERT_TRUE(fake.waitUntilReaderParked());
+    fake.queueInput("line\n");
+    fake.advanceClock(4);
+    ASSERT_TRUE(fake.waitUntilReaderParked());
+    fake.queueInput(std::string(2048, 'x'));
+    fake.advanceClock(4);
+    ASSERT_TRUE(fake.waitUntilReaderParked());
+    fake.queueInput(std::string(4096, 'x'));
+    fake.advanceClock(1);
+    ASSERT_TRUE(fake.waitUntilReaderParked());
+    EXPECT_EQ(fake.sleeps(), (std::vector<uint32_t>{4, 4, 1}));
+    EXPECT_EQ(sink.chunks().size(), 4u);
 }
 
 }  // namespace
