@@ -200,6 +200,22 @@ TEST_P(PaintedFrames, EveryFrameIsThePixelsOfAWholeDraw) {
     EXPECT_GT(shifted, 0) << "received lines scroll the followed text by a copy";
 }
 
+// The plot's lines change in every frame that brings samples; the text below it still moves
+// by a copy.
+TEST_P(PaintedFrames, WithThePlotOnTheTextBelowItScrollsByACopy) {
+    gui.frames(3);
+    chooseFromMenu("Plot");
+    ASSERT_TRUE(state.plot.on);
+    gui.moveTo(ImVec2(2, 2));
+    for (int line = 0; line < 40 && mismatches == 0; ++line) {
+        std::string text = "n:" + std::to_string(line);
+        for (int series = 0; series < 6; ++series) text += ",value" + std::to_string(series) + ":" + std::to_string(line * (series + 3) % 50);
+        receive(text + "\n");
+    }
+    EXPECT_EQ(mismatches, 0);
+    EXPECT_GT(shifted, 20) << "received lines scroll the followed text by a copy";
+}
+
 INSTANTIATE_TEST_SUITE_P(Runs, PaintedFrames,
                          testing::Values(Run{false, 1}, Run{false, 2}, Run{false, 3}, Run{false, 4}, Run{true, 1},
                                          Run{true, 2}, Run{true, 3}, Run{true, 4}),
