@@ -124,9 +124,9 @@ private:
     // The damage's share of the last frame: its hashing alone, repeated.
     double hashSeconds() const {
         const ImDrawData& frame = *ImGui::GetDrawData();
-        const FrameBands before = frameBands(frame, 0, nullptr, nullptr);
+        const FrameBands before = frameBands(frame, 0, nullptr);
         const double start = cpuSeconds();
-        for (int round = 0; round < kFrames; ++round) frameBands(frame, 0, &before, nullptr);
+        for (int round = 0; round < kFrames; ++round) frameBands(frame, 0, &before);
         return (cpuSeconds() - start) / kFrames;
     }
 

@@ -79,7 +79,7 @@ void decimate(const SampleRing& ring, XAxis axis, XRange range, int columns, std
     const double width = range.span() / columns;
     uint64_t from = lowerBound(ring, range.from, axis);
     if (from > ring.first()) addSample(ring, from - 1, axis, out);
-    if (axis == XAxis::SampleNumber && width < kRawColumnWidth) return addRun(ring, from, range.to, out);
+    if (samplesAsTheyAre(axis, range, columns)) return addRun(ring, from, range.to, out);
     for (int column = 0; column < columns; ++column) {
         const double columnEnd = column + 1 == columns ? range.to : range.from + width * (column + 1);
         const uint64_t to = lowerBoundFrom(ring, from, columnEnd, axis);
@@ -91,6 +91,10 @@ void decimate(const SampleRing& ring, XAxis axis, XRange range, int columns, std
         from = to;
     }
     if (from < ring.end()) addSample(ring, from, axis, out);
+}
+
+bool samplesAsTheyAre(XAxis axis, XRange range, int columns) {
+    return axis == XAxis::SampleNumber && range.span() / columns < kRawColumnWidth;
 }
 
 Extent extentIn(const SampleRing& ring, XAxis axis, XRange range) {

@@ -33,6 +33,10 @@ uint64_t upperBound(const SampleRing& ring, double x, XAxis axis);
 // as near it as lies between the first and the last).
 void decimate(const SampleRing& ring, XAxis axis, XRange range, int columns, std::vector<PlotPoint>& out);
 
+// Whether decimate gives the samples in range as they are, each column too narrow for more
+// than a few: those from the one before range to the first at or past its end.
+bool samplesAsTheyAre(XAxis axis, XRange range, int columns);
+
 // Min and max of the series' samples in range, its right edge included.
 Extent extentIn(const SampleRing& ring, XAxis axis, XRange range);
 

@@ -57,6 +57,7 @@ void PlotData::clear() {
     overflowTold_ = false;
     overflow_.reset();
     ++revision_;
+    ++clears_;
 }
 
 }  // namespace plot

@@ -41,6 +41,8 @@ public:
     int64_t originTicks() const { return originTicks_; }
     double newestTime() const { return newestTime_; }
     uint64_t revision() const { return revision_; }
+    // How many times the samples were cleared: each series' samples are new since.
+    uint64_t clears() const { return clears_; }
 
 private:
     // The series for a field; nullopt when the field's series finds no room.
@@ -55,6 +57,7 @@ private:
     bool overflowTold_ = false;
     std::optional<std::string> overflow_;
     uint64_t revision_ = 0;
+    uint64_t clears_ = 0;
 };
 
 // A field's series name: its label, or its place ("1", "2", ...).

@@ -4,6 +4,7 @@
 // left to right, as the decimated samples do. Plain code; no GUI.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 namespace plot {
@@ -15,5 +16,30 @@ struct ScreenPoint {
 
 // Thins points in place; the first and the last are kept.
 void thinPolyline(std::vector<ScreenPoint>& points, float tolerance);
+
+// The same thinning of points given one at a time, so that points that come later
+// (new samples) cost only themselves.
+class PolylineThinner {
+public:
+    explicit PolylineThinner(float tolerance = 0) : tolerance_(tolerance) {}
+    void add(ScreenPoint point);
+    // Drops the points that only lead up to the one before x: the line still reaches x.
+    void dropBefore(float x);
+    // What thinPolyline gives for the points added (less those dropped), each moved by dx.
+    void polyline(float dx, std::vector<ScreenPoint>& out) const;
+
+    struct Sleeve {
+        ScreenPoint anchor;
+        float low;
+        float high;
+    };
+
+private:
+    float tolerance_;
+    std::vector<ScreenPoint> kept_;  // the last is the sleeve's anchor
+    Sleeve sleeve_{};
+    ScreenPoint last_;  // the last point added
+    size_t added_ = 0;
+};
 
 }  // namespace plot

@@ -36,7 +36,7 @@ bool clipToBox(ImDrawData& frame, const PixelBox& box, std::vector<ImVec4>& kept
     for (ImDrawList* list : frame.CmdLists) {
         for (ImDrawCmd& command : list->CmdBuffer) {
             kept.push_back(command.ClipRect);
-            if (command.UserCallback != nullptr) continue;
+            // A callback's too: the plot's lines scissor themselves by it.
             const PixelBox inside = intersection(scissorOf(command.ClipRect, offset, scale, height), box);
             command.ClipRect = inside.empty() ? kCulled : clipFor(inside, offset, scale, height);
             exact = exact && (inside.empty() || scissorOf(command.ClipRect, offset, scale, height) == inside);

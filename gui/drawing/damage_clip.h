@@ -17,7 +17,7 @@ PixelBox scissorOf(const ImVec4& clip, ImVec2 offset, ImVec2 scale, int framebuf
 // A clip rectangle for which scissorOf gives box (not empty) again, at any scale.
 ImVec4 clipFor(const PixelBox& box, ImVec2 offset, ImVec2 scale, int framebufferHeight);
 
-// Narrows every drawing command of the frame to box, keeping the clip rectangles it had in
+// Narrows every command of the frame to box, callbacks included, keeping the clip rectangles it had in
 // kept (restoreClips puts them back). False when some box could not be encoded exactly:
 // the frame must then be drawn whole.
 bool clipToBox(ImDrawData& frame, const PixelBox& box, std::vector<ImVec4>& kept);

@@ -1,6 +1,7 @@
 #include "gui/drawing/damage_tracker.h"
 
 #include "gui/drawing/background_fill.h"
+#include "gui/drawing/gl_lines.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ uint64_t geometryStamp(const ImDrawData& frame) {
 
 FrameDamageResult DamageTracker::next(const ImDrawData& frame, uint64_t stamp, bool remade, int height) {
     const uint64_t frameStamp = mixHash(mixHash(stamp, backgroundsStamp()), geometryStamp(frame));
-    FrameBands bands = frameBands(frame, frameStamp, haveBands_ ? &bands_ : nullptr, fillsUniformly);
+    FrameBands bands = frameBands(frame, frameStamp, haveBands_ ? &bands_ : nullptr, {fillsUniformly, drawsGlLines});
     const bool whole = wholeDue_ || remade || !damageOnly_ || !backgroundsSettled() || !haveBands_;
     FrameDamageResult damage = whole ? FrameDamageResult{{RowSpan{0, height}}, 0} : frameDamage(bands_, bands);
     bands_ = std::move(bands);

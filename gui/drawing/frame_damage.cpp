@@ -118,7 +118,7 @@ struct RegionTriangle {
 
 class BandHasher {
 public:
-    BandHasher(const ImDrawData& frame, uint64_t stamp, UniformFill uniform) : frame_(frame), uniform_(uniform) {
+    BandHasher(const ImDrawData& frame, uint64_t stamp, KnownCallbacks known) : frame_(frame), known_(known) {
         const int height = static_cast<int>(frame.DisplaySize.y * frame.FramebufferScale.y);
         geometry_ = {height, frame.DisplayPos, frame.FramebufferScale,
                      std::max(1, (height + kDamageBandRows - 1) / kDamageBandRows)};
@@ -142,6 +142,9 @@ public:
 
 private:
     void hashCommand(const ImDrawList& list, const ImDrawCmd& command) {
+        if (command.UserCallback != nullptr && known_.marked != nullptr && known_.marked(command.UserCallback)) {
+            return markedCallback(command);
+        }
         if (command.UserCallback != nullptr) return hashCallback(command);
         const PixelBox box = scissorOf(command.ClipRect, geometry_.offset, geometry_.scale, geometry_.height);
         if (box.empty()) return;
@@ -173,8 +176,15 @@ private:
         for (uint64_t& band : bands_.screen) band = mixHash(band, callback);
         for (uint64_t& band : bands_.outside) band = mixHash(band, callback);
         const bool harmless = command.UserCallback == ImDrawCallback_ResetRenderState ||
-                              (uniform_ != nullptr && uniform_(command.UserCallback, bands_.region));
+                              (known_.uniform != nullptr && known_.uniform(command.UserCallback, bands_.region));
         if (!harmless) bands_.regionClean = false;
+    }
+
+    // Its pixels are hashed by their marks; only where it reaches the region do they stop
+    // the region's pixels from moving.
+    void markedCallback(const ImDrawCmd& command) {
+        const PixelBox box = scissorOf(command.ClipRect, geometry_.offset, geometry_.scale, geometry_.height);
+        if (!intersection(box, bands_.region).empty()) bands_.regionClean = false;
     }
 
     void addRegionTriangle(uint64_t header, const Triangle& triangle) {
@@ -235,7 +245,7 @@ private:
     }
 
     const ImDrawData& frame_;
-    UniformFill uniform_;
+    KnownCallbacks known_;
     Geometry geometry_{};
     FrameBands bands_;
     std::vector<RegionTriangle> regionTriangles_;
@@ -285,8 +295,8 @@ uint64_t mixHash(uint64_t hash, uint64_t value) {
     return hash ^ (hash >> 33);
 }
 
-FrameBands frameBands(const ImDrawData& frame, uint64_t stamp, const FrameBands* before, UniformFill uniform) {
-    return BandHasher(frame, stamp, uniform).take(before);
+FrameBands frameBands(const ImDrawData& frame, uint64_t stamp, const FrameBands* before, KnownCallbacks known) {
+    return BandHasher(frame, stamp, known).take(before);
 }
 
 FrameDamageResult frameDamage(const FrameBands& before, const FrameBands& now) {

@@ -30,6 +30,16 @@ struct RowSpan {
 // Whether a callback paints one colour over every pixel of box that it paints at all
 // (the backgrounds' fills), so that its pixels there survive a shift.
 using UniformFill = bool (*)(ImDrawCallback callback, const PixelBox& box);
+// Whether a callback paints only inside its command's clip rectangle, with what it paints
+// there marked by triangles of the draw data (the plot's lines).
+using MarkedInClip = bool (*)(ImDrawCallback callback);
+
+// What the damage may know of the callbacks; either may be null. Any other callback may
+// paint anywhere.
+struct KnownCallbacks {
+    UniformFill uniform = nullptr;
+    MarkedInClip marked = nullptr;
+};
 
 struct FrameBands {
     uint64_t stamp = 0;
@@ -54,8 +64,8 @@ struct FrameDamageResult {
 };
 
 // The frame's bands; `stamp` (whatever else the pixels depend on) changes all. `before`
-// is the last frame's, to find the region's shift; uniform may be null.
-FrameBands frameBands(const ImDrawData& frame, uint64_t stamp, const FrameBands* before, UniformFill uniform);
+// is the last frame's, to find the region's shift.
+FrameBands frameBands(const ImDrawData& frame, uint64_t stamp, const FrameBands* before, KnownCallbacks known = {});
 
 // What differs from before; every row when the frames cannot be compared.
 FrameDamageResult frameDamage(const FrameBands& before, const FrameBands& now);

@@ -55,7 +55,6 @@ void drawLines(const ImDrawList*, const ImDrawCmd* command) {
 
 void useLineAccess(const LineAccess* access) { lineAccess = access; }
 
-
 void beginGlLines(GlLines& lines) {
     lines.points.clear();
     lines.strips.clear();
@@ -91,6 +90,8 @@ void endGlLines(GlLines& lines, ImDrawList* draw) {
     // The renderer's own state back for what follows.
     draw->AddCallback(ImDrawCallback_ResetRenderState, nullptr);
 }
+
+bool drawsGlLines(ImDrawCallback callback) { return callback == drawLines; }
 
 ImVec2 deviceCoordinates(ImVec2 point, ImVec2 displayPos, ImVec2 displaySize) {
     return ImVec2((point.x - displayPos.x) / displaySize.x * 2 - 1, 1 - (point.y - displayPos.y) / displaySize.y * 2);

@@ -34,8 +34,12 @@ void beginGlLines(GlLines& lines);
 // A polyline of at least two points for the GL to draw, or drawn into draw (without
 // anti-aliasing) where the GL's lines are not there.
 void addSharpPolyline(GlLines& lines, ImDrawList* draw, const ImVec2* points, int count, ImU32 colour);
-// The GL draws the strips at this place among draw's commands, clipped as draw is now.
+// The GL draws the strips at this place among draw's commands, clipped as draw is now;
+// a triangle of no area before them marks what they draw over their rows.
 void endGlLines(GlLines& lines, ImDrawList* draw);
+// Whether callback is the one that draws the strips: only inside its clip rectangle, and
+// marked in the draw data.
+bool drawsGlLines(ImDrawCallback callback);
 
 // A point of the screen in normalized device coordinates for a display at displayPos of
 // displaySize: x from -1 (left) to 1, y from 1 (top) to -1.

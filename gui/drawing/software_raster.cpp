@@ -217,6 +217,7 @@ Edge edgeFrom(int64_t ax, int64_t ay, int64_t bx, int64_t by, int64_t px, int64_
 struct Shading {
     float weight[3][6];  // per corner: r, g, b, a, u, v
     const SoftwareTexture* texture;
+    int texel = -1;  // the coverage of every pixel's texel where the corners share theirs
 };
 
 void shadePixel(uint32_t& pixel, const Shading& shading, const float weights[3]) {
@@ -227,8 +228,32 @@ void shadePixel(uint32_t& pixel, const Shading& shading, const float weights[3])
     }
     const auto byte = [](float v) { return static_cast<unsigned>(std::clamp(v + 0.5f, 0.0f, 255.0f)); };
     const uint32_t rgb = byte(value[0]) << 16 | byte(value[1]) << 8 | byte(value[2]);
-    const unsigned alpha = by255(byte(value[3]) * texelAlpha(*shading.texture, value[4], value[5]));
+    const unsigned texel = shading.texel >= 0 ? static_cast<unsigned>(shading.texel)
+                                              : texelAlpha(*shading.texture, value[4], value[5]);
+    const unsigned alpha = by255(byte(value[3]) * texel);
     if (alpha != 0) pixel = blendRgb(pixel, rgb, alpha);
+}
+
+// One texture coordinate at every corner (the white texel's, as fills have): every pixel
+// inside has its texel's coverage, worked out once.
+bool sameUv(const ImDrawVert* const v[3]) {
+    return v[0]->uv.x == v[1]->uv.x && v[0]->uv.x == v[2]->uv.x && v[0]->uv.y == v[1]->uv.y && v[0]->uv.y == v[2]->uv.y;
+}
+
+// The pixels whose centres lie inside the edges, within bounds; shade(pixel, value) each.
+template <typename Shade>
+void eachInside(SoftwareCanvas& canvas, const CanvasBox& bounds, Edge (&edges)[3], Shade shade) {
+    for (int row = bounds.y0; row < bounds.y1; ++row) {
+        int64_t value[3] = {edges[0].value, edges[1].value, edges[2].value};
+        uint32_t* pixels = rowOf(canvas, row);
+        for (int column = bounds.x0; column < bounds.x1; ++column) {
+            if (value[0] + edges[0].bias >= 0 && value[1] + edges[1].bias >= 0 && value[2] + edges[2].bias >= 0) {
+                shade(pixels[column], value);
+            }
+            for (int at = 0; at < 3; ++at) value[at] += edges[at].stepX;
+        }
+        for (Edge& edge : edges) edge.value += edge.stepY;
+    }
 }
 
 }  // namespace
@@ -261,7 +286,22 @@ void rasteriseTriangle(SoftwareCanvas& canvas, const CanvasBox& box, const ImDra
     bounds = limited(canvas, {std::max(bounds.x0, box.x0), std::max(bounds.y0, box.y0), std::min(bounds.x1, box.x1),
                               std::min(bounds.y1, box.y1)});
     if (bounds.empty()) return;
-    Shading shading{{}, &texture};
+    const int64_t startX = bounds.x0 * kOne + kHalf;
+    const int64_t startY = bounds.y0 * kOne + kHalf;
+    // Each edge is the one facing the corner of its index.
+    Edge edges[3] = {edgeFrom(x[1], y[1], x[2], y[2], startX, startY), edgeFrom(x[2], y[2], x[0], y[0], startX, startY),
+                     edgeFrom(x[0], y[0], x[1], y[1], startX, startY)};
+    const int texel = sameUv(v) ? static_cast<int>(texelAlpha(texture, v[0]->uv.x, v[0]->uv.y)) : -1;
+    // One colour too: every pixel the same.
+    if (texel >= 0 && v[0]->col == v[1]->col && v[0]->col == v[2]->col) {
+        const uint32_t rgb = rgbOf(v[0]->col);
+        const unsigned alpha = by255(channel(v[0]->col, 24) * static_cast<unsigned>(texel));
+        if (alpha == 0) return;
+        return eachInside(canvas, bounds, edges, [rgb, alpha](uint32_t& pixel, const int64_t*) {
+            pixel = alpha == 255 ? rgb : blendRgb(pixel, rgb, alpha);
+        });
+    }
+    Shading shading{{}, &texture, texel};
     for (int at = 0; at < 3; ++at) {
         const ImU32 col = v[at]->col;
         const float values[6] = {static_cast<float>(channel(col, 0)), static_cast<float>(channel(col, 8)),
@@ -269,26 +309,12 @@ void rasteriseTriangle(SoftwareCanvas& canvas, const CanvasBox& box, const ImDra
                                  v[at]->uv.x, v[at]->uv.y};
         std::copy(values, values + 6, shading.weight[at]);
     }
-    const int64_t startX = bounds.x0 * kOne + kHalf;
-    const int64_t startY = bounds.y0 * kOne + kHalf;
-    // Each edge is the one facing the corner of its index.
-    Edge edges[3] = {edgeFrom(x[1], y[1], x[2], y[2], startX, startY), edgeFrom(x[2], y[2], x[0], y[0], startX, startY),
-                     edgeFrom(x[0], y[0], x[1], y[1], startX, startY)};
     const float perArea = 1.0f / static_cast<float>(area);
-    for (int row = bounds.y0; row < bounds.y1; ++row) {
-        int64_t value[3] = {edges[0].value, edges[1].value, edges[2].value};
-        uint32_t* pixels = rowOf(canvas, row);
-        for (int column = bounds.x0; column < bounds.x1; ++column) {
-            if (value[0] + edges[0].bias >= 0 && value[1] + edges[1].bias >= 0 && value[2] + edges[2].bias >= 0) {
-                const float weights[3] = {static_cast<float>(value[0]) * perArea,
-                                          static_cast<float>(value[1]) * perArea,
-                                          static_cast<float>(value[2]) * perArea};
-                shadePixel(pixels[column], shading, weights);
-            }
-            for (int at = 0; at < 3; ++at) value[at] += edges[at].stepX;
-        }
-        for (Edge& edge : edges) edge.value += edge.stepY;
-    }
+    eachInside(canvas, bounds, edges, [&shading, perArea](uint32_t& pixel, const int64_t* value) {
+        const float weights[3] = {static_cast<float>(value[0]) * perArea, static_cast<float>(value[1]) * perArea,
+                                  static_cast<float>(value[2]) * perArea};
+        shadePixel(pixel, shading, weights);
+    });
 }
 
 bool isPlainRectangle(const ImDrawVert* const c[4]) {
@@ -328,16 +354,22 @@ void rasteriseLine(SoftwareCanvas& canvas, const CanvasBox& box, ImVec2 a, ImVec
     const float major0 = flat ? a.x : a.y;
     const float minor0 = flat ? a.y : a.x;
     const float slope = flat ? dy / dx : dx / dy;
-    const auto [first, last] = flat ? centresBetween(a.x, b.x) : centresBetween(a.y, b.y);
+    const auto [from, to] = flat ? centresBetween(a.x, b.x) : centresBetween(a.y, b.y);
+    // Each step's pixel comes from its own position, never from the step before, so that
+    // the steps a limit leaves out change no other.
+    const int first = std::max(from, flat ? area.x0 : area.y0);
+    const int last = std::min(to, flat ? area.x1 : area.y1);
+    const float low = static_cast<float>(flat ? area.y0 : area.x0);
+    const float high = static_cast<float>(flat ? area.y1 : area.x1);
     const unsigned alpha = channel(colour, 24);
+    const uint32_t rgb = rgbOf(colour);
     for (int step = first; step < last; ++step) {
         const float minor = minor0 + (static_cast<float>(step) + 0.5f - major0) * slope;
-        const int other = static_cast<int>(std::floor(minor));
-        const int column = flat ? step : other;
-        const int row = flat ? other : step;
-        if (column < area.x0 || column >= area.x1 || row < area.y0 || row >= area.y1) continue;
-        uint32_t& pixel = rowOf(canvas, row)[column];
-        pixel = alpha == 255 ? rgbOf(colour) : blendPixel(pixel, colour, alpha);
+        // Inside the area, at or past 0: a cut towards zero is the floor.
+        if (!(minor >= low && minor < high)) continue;
+        const int other = static_cast<int>(minor);
+        uint32_t& pixel = flat ? rowOf(canvas, other)[step] : rowOf(canvas, step)[other];
+        pixel = alpha == 255 ? rgb : blendRgb(pixel, rgb, alpha);
     }
 }
 

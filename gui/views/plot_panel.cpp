@@ -6,6 +6,7 @@
 void setPlot(PlotPanel& panel, const history::HistoryStore& store, bool on) {
     panel.on = on;
     panel.view = plot::PlotView();
+    panel.traces = {};
     if (on) {
         plot::startFeed(panel.feed, store);
     } else {

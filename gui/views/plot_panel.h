@@ -3,6 +3,7 @@
 // is plot_panel_view.cpp.
 #pragma once
 
+#include <array>
 #include <ostream>
 #include <vector>
 
@@ -12,13 +13,14 @@
 #include "plot/plot_feed.h"
 #include "plot/plot_view.h"
 #include "plot/polyline_thinning.h"
+#include "plot/series_trace.h"
 
 struct PlotPanel {
     bool on = false;  // "Plot": the history area splits, the plot above the text
     plot::PlotFeed feed;
     plot::PlotView view;
-    std::vector<plot::PlotPoint> points;  // a series decimated, kept for its storage
-    std::vector<plot::ScreenPoint> screenPoints;  // the same on the screen
+    std::array<plot::SeriesTrace, plot::kMaxSeries> traces;  // each series' line, by index
+    std::vector<plot::ScreenPoint> screenPoints;  // a series' line of the frame, kept for its storage
     GlLines lines;  // the series' lines of the frame, where the GL draws them
 };
 

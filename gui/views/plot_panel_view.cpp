@@ -29,19 +29,9 @@ constexpr float kYLabelWidth = 64;
 constexpr float kFieldWidth = 90;
 constexpr float kWheelZoom = 1.25f;
 
-// Where x and y of the plot's data land on the screen.
-struct Mapping {
-    ImVec2 from, to;  // the plot's rectangle
-    plot::XRange x;
-    plot::YRange y;
-    float screenX(double value) const {
-        return from.x + static_cast<float>((value - x.from) / x.span() * (to.x - from.x));
-    }
-    float screenY(double value) const {
-        return to.y - static_cast<float>((value - y.from) / (y.to - y.from) * (to.y - from.y));
-    }
-    double dataX(float screen) const { return x.from + (screen - from.x) / (to.x - from.x) * x.span(); }
-};
+using Mapping = plot::ScreenMapping;
+
+ImVec2 onScreen(plot::ScreenPoint point) { return ImVec2(point.x, point.y); }
 
 // Each series' colour and label; a hidden series' label is greyed and its colour hollow.
 void drawLegend(PlotPanel& panel) {
@@ -129,16 +119,11 @@ void drawGrid(ImDrawList* draw, const Mapping& map, plot::XAxis axis) {
 
 void drawSeries(PlotPanel& panel, ImDrawList* draw, const Mapping& map) {
     const plot::PlotData& data = panel.feed.data;
-    const int columns = std::max(1, static_cast<int>(map.to.x - map.from.x));
     std::vector<plot::ScreenPoint>& screen = panel.screenPoints;
     beginGlLines(panel.lines);
     for (size_t index = 0; index < data.seriesCount(); ++index) {
         if (panel.view.hidden[index]) continue;
-        plot::decimate(data.series(index).samples, panel.view.axis, map.x, columns, panel.points);
-        screen.clear();
-        for (const plot::PlotPoint& point : panel.points) screen.push_back({map.screenX(point.x), map.screenY(point.y)});
-        // A software renderer pays for every segment, however short.
-        plot::thinPolyline(screen, kThinning);
+        panel.traces[index].trace(data.series(index).samples, data.clears(), panel.view.axis, map, kThinning, screen);
         static_assert(sizeof(plot::ScreenPoint) == sizeof(ImVec2), "screen points are ImVec2's");
         const ImVec2* vertices = reinterpret_cast<const ImVec2*>(screen.data());
         if (screen.size() == 1) draw->AddCircleFilled(vertices[0], kLineThickness, plotSeriesColour(index));
@@ -189,14 +174,14 @@ void drawPlotArea(PlotPanel& panel) {
     ImGui::InvisibleButton("##PlotArea", ImVec2(std::max(available.x, 1.0f), std::max(available.y, 1.0f)));
     noteItem();
     Mapping map;
-    map.from = ImVec2(origin.x + scaled(kYLabelWidth), origin.y + scaled(4));
-    map.to = ImVec2(origin.x + available.x - scaled(8), origin.y + available.y - bottom);
+    map.from = {origin.x + scaled(kYLabelWidth), origin.y + scaled(4)};
+    map.to = {origin.x + available.x - scaled(8), origin.y + available.y - bottom};
     if (map.to.x - map.from.x < 2 || map.to.y - map.from.y < 2) return;
     map.x = plot::viewRange(panel.view, panel.feed.data);
     map.y = plot::yRangeFor(panel.view, panel.feed.data, map.x);
     ImDrawList* draw = ImGui::GetWindowDrawList();
     drawGrid(draw, map, panel.view.axis);
-    draw->PushClipRect(map.from, map.to, true);
+    draw->PushClipRect(onScreen(map.from), onScreen(map.to), true);
     drawSeries(panel, draw, map);
     handlePointer(panel, map, draw);
     draw->PopClipRect();

@@ -21,8 +21,6 @@ LINES = 60
 LINE_PERIOD = 0.05
 # Everything above the send row, whose text cursor blinks.
 SHOWN = (0, 0, 1280, layout.INPUT_TOP - 4)
-# The plot with its legend and axes, above the text.
-PLOT = (layout.HISTORY_LEFT, layout.HISTORY_TOP, layout.HISTORY_RIGHT, 370)
 
 
 class PartialPresentTest(AdapterTestCase):
@@ -66,8 +64,9 @@ class PartialPresentTest(AdapterTestCase):
         self.check_same_after_whole_draw(("--full-history",), "full-history")
 
     def test_the_plot_drawn_by_the_gls_lines_shows_what_a_whole_draw_shows(self):
-        # Each line's number is a sample: the series' line strips move with every line.
-        self.check_same_after_whole_draw(("--plot",), "plot", PLOT)
+        # Each line's number is a sample: the series' line strips move with every line, and
+        # the text below moves by a copy.
+        self.check_same_after_whole_draw(("--plot",), "plot")
 
 
 if __name__ == "__main__":

@@ -30,8 +30,10 @@ public:
         frame_.FramebufferScale = ImVec2(1, 1);
         frame_.AddDrawList(&list_);
     }
-    std::vector<uint64_t> hashes(uint64_t stamp = 0) const { return frameBands(frame_, stamp, nullptr, nullptr).screen; }
-    FrameBands bands(const FrameBands* before = nullptr) const { return frameBands(frame_, 0, before, nullptr); }
+    std::vector<uint64_t> hashes(uint64_t stamp = 0) const { return frameBands(frame_, stamp, nullptr).screen; }
+    FrameBands bands(const FrameBands* before = nullptr, KnownCallbacks known = {}) const {
+        return frameBands(frame_, 0, before, known);
+    }
 
 private:
     ImDrawList list_;
@@ -120,6 +122,46 @@ TEST_F(FrameDamage, TextMovedUpByWholeRowsIsCopiedAndOnlyTheNewRowsDrawn) {
     for (const RowSpan& span : damage.rows) drawn += span.bottom - span.top;
     EXPECT_LE(drawn, 3 * kDamageBandRows) << "the rows that only moved are not";
     EXPECT_EQ(frameDamage(second, after.bands(&second)).rows, std::vector<RowSpan>{}) << "and a still frame draws none";
+}
+
+void marked(const ImDrawList*, const ImDrawCmd*) {}
+bool isMarked(ImDrawCallback callback) { return callback == marked; }
+
+// A callback that paints only inside its clip rectangle, as the plot's lines do, stops the
+// text's pixels from moving only where that rectangle reaches the text.
+TEST_F(FrameDamage, ACallbackMarkedInItsClipKeepsTheTextBesideItCopied) {
+    const ImVec4 view(0, 60, kWidth, kHeight);
+    struct Case {
+        const char* name;
+        ImDrawCallback callback;
+        ImVec4 clip;
+        int shift;
+    };
+    const Case cases[] = {
+        {"MarkedAbove", marked, ImVec4(0, 0, kWidth, 50), 20},
+        {"MarkedReachingTheText", marked, ImVec4(0, 0, kWidth, 80), 0},
+        {"UnknownAbove", callback, ImVec4(0, 0, kWidth, 50), 0},
+    };
+    for (const Case& test : cases) {
+        const auto draw = [&test, view](int rows, float scrolled) {
+            return [&test, view, rows, scrolled](ImDrawList& l) {
+                textRows(l, rows, scrolled - view.y);
+                l.PushClipRect(ImVec2(test.clip.x, test.clip.y), ImVec2(test.clip.z, test.clip.w));
+                l.AddCallback(test.callback, nullptr);
+                l.PopClipRect();
+            };
+        };
+        const DrawnFrame before(draw(7, 0), view);
+        const DrawnFrame after(draw(8, 20), view);
+        const KnownCallbacks known{nullptr, isMarked};
+        const FrameBands first = before.bands(nullptr, known);
+        const FrameDamageResult damage = frameDamage(first, after.bands(&first, known));
+        EXPECT_EQ(damage.shift, test.shift) << test.name;
+        int drawn = 0;
+        for (const RowSpan& span : damage.rows) drawn += span.bottom - span.top;
+        if (test.shift != 0) EXPECT_LE(drawn, 3 * kDamageBandRows) << test.name;
+        else EXPECT_GE(drawn, kHeight - 60 - kDamageBandRows) << test.name << ": the text drawn whole";
+    }
 }
 
 TEST(DamageClip, TheRendererGetsBackEveryBoxAtEveryScale) {

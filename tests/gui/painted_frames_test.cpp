@@ -1,7 +1,7 @@
 // Frames painted from their damage against the same frames drawn whole, pixel for pixel,
 // by the GL (Mesa's software rasteriser on a private X display) and by the software painter:
-// random runs of received lines, scrolls, clicks, popups, hovers and typing, every frame
-// compared.
+// random runs of received lines, scrolls, clicks, popups, hovers and typing, the plot on and
+// off with its lines drawn as the painter draws them, every frame compared.
 #include <gtest/gtest.h>
 
 #include <GLFW/glfw3.h>
@@ -14,6 +14,8 @@
 #include "fake_link.h"
 #include "gui/drawing/framebuffer_access.h"
 #include "gui/drawing/frame_painter.h"
+#include "gui/drawing/gl_lines.h"
+#include "gui/drawing/line_strips.h"
 #include "gui/drawing/quad_alignment.h"
 #include "gui/drawing/renderer_backend.h"
 #include "gui/drawing/software_access.h"
@@ -55,12 +57,14 @@ protected:
         rendererNewFrame();
         useFramebufferAccess(GetParam().software ? softwareFramebufferAccess(kClearColour)
                                                  : framebufferAccessFor(gl, kClearColour));
+        useLineAccess(GetParam().software ? softwareLineAccess() : lineStripAccess(glfwGetProcAddress));
         whole.drawOnlyDamage(false);
         wholeOnCpu.drawOnlyDamage(false);
         gui.afterEachFrame([this] { compareFrame(); });
     }
     ~PaintedFrames() override {
         gui.afterEachFrame(nullptr);
+        useLineAccess(nullptr);
         useFramebufferAccess(nullptr);
         rendererShutdown();
         useSoftwareRenderer(false);
@@ -129,6 +133,13 @@ protected:
     std::string randomLines(std::mt19937& random) {
         std::string text;
         const int lines = std::uniform_int_distribution<int>(1, 6)(random);
+        // Numbers for the plot, now and then.
+        if (random() % 3 == 0) {
+            for (int line = 0; line < lines * 5; ++line) {
+                text += "a:" + std::to_string(random() % 100) + ",b:" + std::to_string(random() % 7) + "\n";
+            }
+            return text;
+        }
         for (int line = 0; line < lines; ++line) {
             const int length = std::uniform_int_distribution<int>(0, 260)(random);
             for (int at = 0; at < length; ++at) text += static_cast<char>(std::uniform_int_distribution<int>(32, 126)(random));
@@ -147,7 +158,7 @@ protected:
     }
 
     void step(std::mt19937& random) {
-        static const char* const kItems[] = {"Full history", "Show timestamps", "View as hex", "Colours", "Show sent"};
+        static const char* const kItems[] = {"Full history", "Show timestamps", "View as hex", "Colours", "Show sent", "Plot"};
         switch (random() % 10) {
             case 0:
             case 1:
@@ -157,7 +168,7 @@ protected:
             case 5: lastStep = "the history menu"; return gui.rightClickAt(inHistory());
             case 6: lastStep = "a hover"; return gui.moveTo(randomPoint(random));
             case 7: lastStep = "typing"; return gui.type("typed " + std::to_string(random() % 1000));
-            case 8: lastStep = "a menu item"; return chooseFromMenu(kItems[random() % 5]);
+            case 8: lastStep = "a menu item"; return chooseFromMenu(kItems[random() % 6]);
             default: lastStep = "Escape"; return gui.pressKey(ImGuiKey_Escape);
         }
     }
@@ -187,6 +198,22 @@ TEST_P(PaintedFrames, EveryFrameIsThePixelsOfAWholeDraw) {
     EXPECT_EQ(mismatches, 0);
     EXPECT_LT(rowsDrawn, rowsWhole / 2) << "most frames draw only what changed";
     EXPECT_GT(shifted, 0) << "received lines scroll the followed text by a copy";
+}
+
+// The plot's lines change in every frame that brings samples; the text below it still moves
+// by a copy.
+TEST_P(PaintedFrames, WithThePlotOnTheTextBelowItScrollsByACopy) {
+    gui.frames(3);
+    chooseFromMenu("Plot");
+    ASSERT_TRUE(state.plot.on);
+    gui.moveTo(ImVec2(2, 2));
+    for (int line = 0; line < 40 && mismatches == 0; ++line) {
+        std::string text = "n:" + std::to_string(line);
+        for (int series = 0; series < 6; ++series) text += ",value" + std::to_string(series) + ":" + std::to_string(line * (series + 3) % 50);
+        receive(text + "\n");
+    }
+    EXPECT_EQ(mismatches, 0);
+    EXPECT_GT(shifted, 20) << "received lines scroll the followed text by a copy";
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, PaintedFrames,

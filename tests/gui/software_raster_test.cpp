@@ -273,6 +273,36 @@ TEST(SoftwareRaster, ALineOfOnePixelCrossesEachColumnOrRowOnce) {
     }
 }
 
+// The plot's lines are drawn row band by row band, clipped to the plot, ending off it.
+TEST(SoftwareRaster, LinesDrawnBandByBandInABoxAreTheWholeDrawsPixelsInThatBox) {
+    std::mt19937 random(5);
+    const CanvasBox box{6, 4, 58, 44};
+    Canvas whole(64, 48);
+    Canvas banded(64, 48);
+    std::vector<std::pair<ImVec2, ImVec2>> lines;
+    for (int line = 0; line < 80; ++line) {
+        lines.emplace_back(ImVec2(onGrid(random, -20, 84), onGrid(random, -20, 68)),
+                           ImVec2(onGrid(random, -20, 84), onGrid(random, -20, 68)));
+    }
+    const ImU32 colours[2] = {IM_COL32(255, 140, 26, 255), kHalfWhite};
+    for (size_t at = 0; at < lines.size(); ++at) {
+        rasteriseLine(whole.canvas, whole.all(), lines[at].first, lines[at].second, colours[at % 2]);
+    }
+    for (int top = 0; top < 48; top += 5) {
+        banded.canvas.limitTop = top;
+        banded.canvas.limitBottom = top + 5;
+        for (size_t at = 0; at < lines.size(); ++at) {
+            rasteriseLine(banded.canvas, box, lines[at].first, lines[at].second, colours[at % 2]);
+        }
+    }
+    for (int y = 0; y < 48; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            const bool inside = x >= box.x0 && x < box.x1 && y >= box.y0 && y < box.y1;
+            ASSERT_EQ(banded.at(x, y), inside ? whole.at(x, y) : kBlack) << x << ", " << y;
+        }
+    }
+}
+
 TEST(SoftwareRaster, AShiftMovesTheBoxsRowsAndKeepsWhatItLeavesAndWhatIsDrawnAgain) {
     const std::vector<std::pair<int, int>> none;
     const std::vector<std::pair<int, int>> rowTwo{{2, 3}};

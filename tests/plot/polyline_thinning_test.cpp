@@ -1,5 +1,6 @@
 // Thinning the drawn polyline: every point dropped lies within the tolerance of the line
-// drawn without it; straight runs become one segment; ends and corners stay.
+// drawn without it; straight runs become one segment; ends and corners stay; points given
+// one at a time thin as all at once.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -52,6 +53,25 @@ TEST(PolylineThinning, AStraightRunIsOneSegmentAndAPeakStays) {
     bool topKept = false;
     for (const ScreenPoint& point : peak) topKept = topKept || point.y == -50;
     EXPECT_TRUE(topKept);
+}
+
+TEST(PolylineThinning, PointsGivenOneAtATimeThinAsAllAtOnce) {
+    std::mt19937 random(11);
+    std::normal_distribution<float> noise(0, 2);
+    for (const size_t count : {1u, 2u, 3u, 40u, 3000u}) {
+        std::vector<ScreenPoint> points;
+        for (size_t x = 0; x < count; ++x) points.push_back({x * 0.7f, 50 * std::sin(x / 30.0f) + noise(random)});
+        plot::PolylineThinner thinner(0.25f);
+        for (const ScreenPoint& point : points) thinner.add(point);
+        std::vector<ScreenPoint> streamed;
+        thinner.polyline(10, streamed);
+        plot::thinPolyline(points, 0.25f);
+        ASSERT_EQ(streamed.size(), points.size()) << count;
+        for (size_t at = 0; at < points.size(); ++at) {
+            EXPECT_EQ(streamed[at].x, points[at].x + 10) << count << " " << at;
+            EXPECT_EQ(streamed[at].y, points[at].y) << count << " " << at;
+        }
+    }
 }
 
 }  // namespace
