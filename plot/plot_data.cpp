@@ -1,6 +1,8 @@
 #include "plot/plot_data.h"
 
+#include <charconv>
 #include <chrono>
+#include <string_view>
 
 namespace plot {
 
@@ -8,11 +10,26 @@ std::string seriesName(const PlotField& field) {
     return field.label.empty() ? std::to_string(field.place) : std::string(field.label);
 }
 
-std::optional<size_t> PlotData::seriesFor(const PlotField& field) {
-    const std::string name = seriesName(field);
-    for (size_t index = 0; index < series_.size(); ++index) {
-        if (series_[index]->label == name) return index;
+namespace {
+
+bool names(const PlotField& field, const std::string& label) {
+    if (!field.label.empty()) return label == field.label;
+    // A place's name is its digits, without a string made for each value.
+    char digits[16];
+    const std::to_chars_result written = std::to_chars(digits, digits + sizeof digits, field.place);
+    return label == std::string_view(digits, static_cast<size_t>(written.ptr - digits));
+}
+
+}  // namespace
+
+std::optional<size_t> PlotData::seriesFor(const PlotField& field, size_t likely) {
+    // A device prints its series in one order: the field's place in the line is
+    // nearly always its series', and the search starts there.
+    for (size_t step = 0; step < series_.size(); ++step) {
+        const size_t index = (likely + step) % series_.size();
+        if (names(field, series_[index]->label)) return index;
     }
+    const std::string name = seriesName(field);
     if (series_.size() < kMaxSeries) {
         series_.push_back(std::make_unique<Series>(Series{name, SampleRing(kept_)}));
         return series_.size() - 1;
@@ -30,8 +47,9 @@ std::optional<std::string> PlotData::addLine(std::string_view line, int64_t time
     using Ticks = std::chrono::system_clock::duration;
     const double seconds = std::chrono::duration<double>(Ticks(time - originTicks_)).count();
     bool sampled = false;
-    for (const PlotField& field : fields_) {
-        const std::optional<size_t> index = seriesFor(field);
+    for (size_t at = 0; at < fields_.size(); ++at) {
+        const PlotField& field = fields_[at];
+        const std::optional<size_t> index = seriesFor(field, at);
         if (!index) continue;
         SampleRing& ring = series_[*index]->samples;
         // A label twice in one line: its first value is the sample's.

@@ -46,7 +46,8 @@ public:
 
 private:
     // The series for a field; nullopt when the field's series finds no room.
-    std::optional<size_t> seriesFor(const PlotField& field);
+    // likely: the series to look at first.
+    std::optional<size_t> seriesFor(const PlotField& field, size_t likely);
 
     size_t kept_;
     std::vector<std::unique_ptr<Series>> series_;

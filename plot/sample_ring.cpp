@@ -38,9 +38,10 @@ void SampleRing::push(uint64_t sampleNumber, double time, double value) {
     // Storage grows as samples come, so that a series of a few samples costs a few.
     const size_t at = slot(end_);
     if (at >= values_.size()) {
-        values_.resize(at + 1);
-        numbers_.resize(at + 1);
-        times_.resize(at + 1);
+        const size_t grown = std::min(storage_, at + kBlockSamples);
+        values_.resize(grown);
+        numbers_.resize(grown);
+        times_.resize(grown);
     }
     values_[at] = value;
     numbers_[at] = sampleNumber;

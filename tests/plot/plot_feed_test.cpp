@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "plot/plot_feed.h"
 
@@ -19,6 +21,18 @@ std::vector<double> valuesOf(const plot::PlotData& data, size_t series) {
     const plot::SampleRing& ring = data.series(series).samples;
     for (uint64_t at = ring.first(); at < ring.end(); ++at) values.push_back(ring.value(at));
     return values;
+}
+
+TEST(PlotData, AValueGoesToItsSeriesByNameWhereverItStandsInTheLine) {
+    plot::PlotData data;
+    for (const char* line : {"a:1 b:2", "b:3 a:4", "5 6", "x:7 a:8", "9"}) data.addLine(line, 0);
+    const std::vector<std::pair<std::string, std::vector<double>>> expected = {
+        {"a", {1, 4, 8}}, {"b", {2, 3}}, {"1", {5, 9}}, {"2", {6}}, {"x", {7}}};
+    ASSERT_EQ(data.seriesCount(), expected.size());
+    for (size_t index = 0; index < expected.size(); ++index) {
+        EXPECT_EQ(data.series(index).label, expected[index].first);
+        EXPECT_EQ(valuesOf(data, index), expected[index].second) << expected[index].first;
+    }
 }
 
 TEST(PlotFeed, ALineCutAcrossReadsIsReadOnceWhole) {
