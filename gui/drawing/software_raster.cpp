@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <cwchar>
 #include <utility>
 #include <vector>
 
@@ -95,10 +96,20 @@ inline uint32_t blendRgb(uint32_t under, uint32_t rgb, unsigned alpha) {
     return redBlue | green;
 }
 
+// Where a wide character is 32 bits, the C library's wmemset fills with the widest
+// stores the processor has; a plain loop gets 16 bytes a store.
+void fillPixels(uint32_t* pixels, int count, uint32_t rgb) {
+    if constexpr (sizeof(wchar_t) == sizeof(uint32_t)) {
+        std::wmemset(reinterpret_cast<wchar_t*>(pixels), static_cast<wchar_t>(rgb), static_cast<size_t>(count));
+    } else {
+        std::fill(pixels, pixels + count, rgb);
+    }
+}
+
 void blendRun(uint32_t* pixels, int count, ImU32 colour, unsigned alpha) {
     if (alpha == 0) return;
     const uint32_t rgb = rgbOf(colour);
-    if (alpha == 255) return std::fill(pixels, pixels + count, rgb);
+    if (alpha == 255) return fillPixels(pixels, count, rgb);
     for (int at = 0; at < count; ++at) pixels[at] = blendRgb(pixels[at], rgb, alpha);
 }
 
@@ -263,9 +274,7 @@ uint32_t blendPixel(uint32_t under, ImU32 colour, unsigned alpha) { return blend
 void fillCanvas(SoftwareCanvas& canvas, const CanvasBox& box, uint32_t rgb) {
     const CanvasBox area = limited(canvas, box);
     if (area.empty()) return;
-    for (int row = area.y0; row < area.y1; ++row) {
-        std::fill(rowOf(canvas, row) + area.x0, rowOf(canvas, row) + area.x1, rgb);
-    }
+    for (int row = area.y0; row < area.y1; ++row) fillPixels(rowOf(canvas, row) + area.x0, area.x1 - area.x0, rgb);
 }
 
 void rasteriseTriangle(SoftwareCanvas& canvas, const CanvasBox& box, const ImDrawVert* const corners[3],
