@@ -39,17 +39,9 @@ bool take(Sleeve& sleeve, ScreenPoint point, float tolerance) {
 
 void thinPolyline(std::vector<ScreenPoint>& points, float tolerance) {
     if (points.size() < 3) return;
-    size_t kept = 1;  // points[0, kept) stay; the last of them is the sleeve's anchor
-    Sleeve sleeve = sleeveFrom(points[0]);
-    for (size_t index = 1; index < points.size(); ++index) {
-        if (take(sleeve, points[index], tolerance)) continue;
-        // The point before this one ends the run: the next run starts from it.
-        points[kept++] = points[index - 1];
-        sleeve = sleeveFrom(points[index - 1]);
-        take(sleeve, points[index], tolerance);
-    }
-    points[kept++] = points.back();
-    points.resize(kept);
+    PolylineThinner thinner(tolerance);
+    for (const ScreenPoint& point : points) thinner.add(point);
+    thinner.polyline(0, points);
 }
 
 void PolylineThinner::add(ScreenPoint point) {
@@ -57,7 +49,7 @@ void PolylineThinner::add(ScreenPoint point) {
         kept_.push_back(point);
         sleeve_ = sleeveFrom(point);
     } else if (!take(sleeve_, point, tolerance_)) {
-        // As thinPolyline: the point before this one ends the run.
+        // The point before this one ends the run: the next run starts from it.
         kept_.push_back(last_);
         sleeve_ = sleeveFrom(last_);
         take(sleeve_, point, tolerance_);
