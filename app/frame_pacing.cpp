@@ -55,10 +55,14 @@ void waitForWork(FrameLoopHost& host, const FrameSchedule& schedule, bool iconif
 
 // Keeps iconified as the window's events tell it, and the reader's pace with
 // it.
+void gatherFor(MonitorState& state, bool iconified) {
+    state.monitorSerial.setGatherTime(iconified ? kGatherWhileIconified : kGatherWhileShown);
+}
+
 void followIconified(FrameLoopHost& host, MonitorState& state, bool& iconified) {
     if (host.iconified() == iconified) return;
     iconified = host.iconified();
-    state.monitorSerial.setGatherTime(iconified ? kGatherWhileIconified : kGatherWhileShown);
+    gatherFor(state, iconified);
 }
 
 // What a drawn frame leaves for the next ones: Dear ImGui goes on by time while
@@ -81,7 +85,7 @@ void runFrames(FrameLoopHost& host, MonitorState& state, double refreshPeriod, S
     FrameSchedule schedule(refreshPeriod, kContentPeriod);
     ShownState shown(state);
     bool iconified = false;
-    state.monitorSerial.setGatherTime(kGatherWhileShown);
+    gatherFor(state, iconified);
     while (!host.ending()) {
         followIconified(host, state, iconified);
         waitForWork(host, schedule, iconified, settings);
